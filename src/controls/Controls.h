@@ -1,0 +1,247 @@
+#pragma once
+// Controls: components with a place on the screen. A TControl owns exactly one Qt widget and is
+// the only code that touches it; a TWinControl holds child controls and lays them out itself,
+// from their Left/Top/Width/Height, Align and Anchors, whenever its client area changes size.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "TypInfo.h"
+
+class QWidget;
+class QFont;
+class QColor;
+class TWinControl;
+class TPopupMenu;
+
+// A colour: 0x00BBGGRR for a fixed colour, or 0x80000000 plus a system colour index, which is
+// taken from the desktop's palette when it is drawn.
+using TColor = std::uint32_t;
+inline constexpr TColor clBlack = 0x00000000;
+inline constexpr TColor clRed = 0x000000FF;
+inline constexpr TColor clGreen = 0x00008000;
+inline constexpr TColor clBlue = 0x00FF0000;
+inline constexpr TColor clWhite = 0x00FFFFFF;
+inline constexpr TColor clWindow = 0x80000005;
+inline constexpr TColor clWindowText = 0x80000008;
+inline constexpr TColor clBtnFace = 0x8000000F;
+inline constexpr TColor clBtnText = 0x80000012;
+inline constexpr TColor clHighlight = 0x8000000D;
+inline constexpr TColor clHighlightText = 0x8000000E;
+inline constexpr TColor clInfoBk = 0x80000018;
+inline constexpr TColor clInfoText = 0x80000017;
+
+// The colour as the desktop shows it now.
+QColor ColorToQColor(TColor color);
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+using enum TAlign;
+
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+enum class TCursor { crDefault, crArrow, crHandPoint, crIBeam };
+using enum TCursor;
+
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c);
+
+// The face that stands in for the stored form font on this desktop.
+inline constexpr const char* DefaultFontName = "DejaVu Sans Condensed";
+
+class TFont {
+ public:
+  explicit TFont(TControl* control) : FControl(control) {}
+
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& name);
+  // Negative: character height in pixels; positive: cell height. Kept as stored.
+  int Height() const { return FHeight; }
+  void SetHeight(int height);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles style);
+  int Charset() const { return FCharset; }
+  void SetCharset(int charset) { FCharset = charset; }
+
+  void Assign(const TFont& other);
+  QFont ToQFont() const;
+
+ private:
+  void Changed();
+
+  TControl* FControl;
+  std::string FName = DefaultFontName;
+  int FHeight = -11;
+  TColor FColor = clWindowText;
+  TFontStyles FStyle = 0;
+  int FCharset = 1;
+};
+
+class TControl : public TComponent {
+ public:
+  static constexpr const char* ClassName = "TControl";
+  ~TControl() override;
+
+  // The Qt widget that draws this control.
+  QWidget* Handle() const { return FWidget; }
+
+  void SetName(const std::string& name) override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* parent);
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign align);
+  TAnchors Anchors() const { return FAnchors; }
+  void SetAnchors(TAnchors anchors);
+
+  // The font the control draws with: its own, or its parent's while ParentFont is on.
+  TFont* Font() { return &FFont; }
+  const TFont& EffectiveFont() const;
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool value);
+
+  TColor Color() const;
+  void SetColor(TColor color);
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool value);
+
+  const std::string& Hint() const { return FHint; }
+  void SetHint(const std::string& hint);
+  bool ShowHint() const;  // the effective setting, from the parent while ParentShowHint is on
+  void SetShowHint(bool value);
+  bool ParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(bool value);
+
+  bool Visible() const { return FVisible; }
+  virtual void SetVisible(bool visible);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool enabled);
+
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor cursor);
+
+  // Text and Caption are one property under two names, as in edit fields and labels alike.
+  virtual std::string Text() const { return FText; }
+  virtual void SetText(const std::string& text);
+  std::string Caption() const { return Text(); }
+  void SetCaption(const std::string& caption) { SetText(caption); }
+
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* menu);
+
+  TNotifyEvent OnClick;
+
+  // Multiplies the stored position and size, and an own font, by m / d.
+  virtual void ChangeScale(int m, int d);
+  // Labels fit their captions and edit fields their font; other controls keep their size.
+  virtual void AdjustSize() {}
+  // Remembers the distances to the parent's edges that Anchors keep.
+  void UpdateAnchorRules();
+  // Moves or sizes the control for its parent's new client size, as its Anchors say.
+  void AnchorTo(int parentWidth, int parentHeight);
+
+  void Loaded() override;
+  // Re-applies the palette and font, for example after the desktop's colours changed.
+  virtual void ParentChanged();
+
+ protected:
+  TControl(TComponent* owner, QWidget* widget);
+
+  // Calls a handler through the application's protected dispatch; nothing while loading.
+  void Raise(const TNotifyEvent& event);
+  virtual void FontChanged();
+  virtual void ColorChanged();
+  void UpdateHint();
+  void ApplyGeometry();
+  // Drops the widget pointer when the widget was destroyed along with its Qt parent.
+  void WidgetDestroyed() { FWidget = nullptr; }
+
+  friend class TFont;
+  friend class TWinControl;
+
+  QWidget* FWidget = nullptr;
+  TWinControl* FParent = nullptr;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  TAlign FAlign = alNone;
+  TAnchors FAnchors = akLeft | akTop;
+  struct { int Left, Top, Right, Bottom, Width, Height; bool Valid; } FAnchorRules{};
+  TFont FFont;
+  bool FParentFont = true;
+  TColor FColor = clBtnFace;
+  bool FParentColor = true;
+  std::string FHint;
+  bool FShowHint = false;
+  bool FParentShowHint = true;
+  bool FVisible = true;
+  bool FEnabled = true;
+  TCursor FCursor = crDefault;
+  std::string FText;
+  TPopupMenu* FPopupMenu = nullptr;
+};
+
+class TWinControl : public TControl {
+ public:
+  static constexpr const char* ClassName = "TWinControl";
+  ~TWinControl() override;
+
+  int ControlCount() const { return static_cast<int>(FControls.size()); }
+  TControl* Controls(int index) const { return FControls.at(index); }
+
+  // The widget that child controls are placed in, in this control's client coordinates.
+  virtual QWidget* ClientWidget() const { return FWidget; }
+  virtual int ClientWidth() const { return FWidth; }
+  virtual int ClientHeight() const { return FHeight; }
+
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int order);
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool value);
+  bool Focused() const;
+  void SetFocus();
+
+  // Places the aligned children (top, then bottom, then client) and the anchored ones.
+  virtual void AlignControls();
+  void SetBounds(int left, int top, int width, int height) override;
+  void ChangeScale(int m, int d) override;
+  void ParentChanged() override;
+
+  // The tab stops of this control and its children, depth first, each level in tab order.
+  void CollectTabStops(std::vector<TWinControl*>& stops);
+
+ protected:
+  TWinControl(TComponent* owner, QWidget* widget);
+  friend class TControl;
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+
+  std::vector<TControl*> FControls;
+  int FTabOrder = -1;
+  bool FTabStop = false;
+};
+
+// Calls handler(sender) through the application's protected dispatch, so that an error in it
+// reaches the error box and never unwinds through the toolkit's event loop.
+void CallEvent(const TNotifyEvent& handler, TObject* sender);
+// Runs call through the same dispatch; false when it raised an error (which was then handled).
+bool ProtectedCall(const std::function<void()>& call);
+
+// Adds TControl and TWinControl, with their published properties, to a registry.

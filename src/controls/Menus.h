@@ -1,0 +1,65 @@
+#pragma once
+// Context menus. A TPopupMenu holds TMenuItem commands and separators ("-"), gives each command
+// an access key of its own, and opens at a point of the screen.
+
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "TypInfo.h"
+
+class QMenu;
+class QAction;
+class TPopupMenu;
+
+class TMenuItem : public TComponent {
+ public:
+  static constexpr const char* ClassName = "TMenuItem";
+  TMenuItem(TComponent* owner, TPopupMenu* menu);
+  ~TMenuItem() override;
+
+  const std::string& Caption() const { return FCaption; }
+  void SetCaption(const std::string& caption);
+  bool IsSeparator() const { return FCaption == "-"; }
+  // The caption with its access key marked by "&", as the menu shows it.
+  std::string ShownCaption() const;
+  QAction* Action() const { return FAction; }
+
+  TNotifyEvent OnClick;
+  void Click();
+
+ private:
+  friend class TPopupMenu;
+  TPopupMenu* FMenu;
+  QAction* FAction;
+  std::string FCaption;
+};
+
+class TPopupMenu : public TComponent {
+ public:
+  static constexpr const char* ClassName = "TPopupMenu";
+  explicit TPopupMenu(TComponent* owner);
+  ~TPopupMenu() override;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TMenuItem* Items(int index) const { return FItems.at(index); }
+  QMenu* Handle() const { return FMenu; }
+
+  // Opens the menu with its top-left corner at a point of the screen, in logical pixels.
+  void Popup(int x, int y);
+
+  // The position stored with the menu; it has no effect on where the menu opens.
+  int Left = 0;
+  int Top = 0;
+
+ private:
+  friend class TMenuItem;
+  void Add(TMenuItem* item);
+  void Remove(TMenuItem* item);
+  // Gives each command the first letter of its caption that no earlier command uses.
+  void AssignAccessKeys();
+
+  QMenu* FMenu;
+  std::vector<TMenuItem*> FItems;
+};
+

@@ -1,0 +1,267 @@
+#include "StdCtrls.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QValidator>
+#include <algorithm>
+
+namespace {
+
+std::u32string ToU32(const QString& text) {
+  std::u32string out;
+  for (char32_t c : text.toUcs4()) out.push_back(c);
+  return out;
+}
+
+QString FromU32(const std::u32string& text) {
+  return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The characters that a key press types, as the desktop the layout was made for delivers
+// them: Backspace, Enter and Esc type their control characters, Ctrl with a letter types the
+// letter's control character (Ctrl+V is 22), and keys that move or delete type nothing.
+std::u32string TypedCharacters(const QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  switch (key) {
+    case Qt::Key_Backspace: return U"\b";
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return U"\r";
+    case Qt::Key_Escape: return U"\x1b";
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete: return {};
+    default: break;
+  }
+  if (mods & Qt::AltModifier) return {};
+  if (mods & Qt::ControlModifier) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::u32string(1, char32_t(key - Qt::Key_A + 1));
+    if (key >= Qt::Key_BracketLeft && key <= Qt::Key_Underscore) return std::u32string(1, char32_t(key - 0x40));
+    return {};
+  }
+  std::u32string typed = ToU32(event->text());
+  // Keys that move the caret or delete carry no text, or a lone DEL, and type nothing.
+  if (typed == U"\x7f") return {};
+  return typed;
+}
+
+// Refuses, whole, any edit that would make the text longer than the limit.
+class TMaxLengthValidator : public QValidator {
+ public:
+  explicit TMaxLengthValidator(QObject* parent) : QValidator(parent) {}
+  int MaxLength = 0;
+  State validate(QString& input, int&) const override {
+    if (MaxLength > 0 && input.toUcs4().size() > MaxLength) return Invalid;
+    return Acceptable;
+  }
+};
+
+class TQtEdit : public QLineEdit {
+ public:
+  explicit TQtEdit(TEdit* owner) : Owner(owner), Validator(new TMaxLengthValidator(this)) {
+    setValidator(Validator);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+      Owner->WidgetTextChanged(text.toStdString());
+    });
+  }
+  TEdit* Owner;
+  TMaxLengthValidator* Validator;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const std::u32string typed = TypedCharacters(event);
+    if (typed.empty()) return QLineEdit::keyPressEvent(event);
+    std::u32string kept;
+    for (char32_t c : typed) {
+      char32_t key = c;
+      if (Owner->FilterKey(key)) kept.push_back(key);
+    }
+    if (kept == typed) return QLineEdit::keyPressEvent(event);
+    event->accept();
+    // The filter refused the character, or put another one in its place.
+    std::u32string printable;
+    for (char32_t c : kept)
+      if (c >= 32) printable.push_back(c);
+    if (!printable.empty() && !isReadOnly()) insert(FromU32(printable));
+  }
+
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    const std::u32string committed = ToU32(event->commitString());
+    if (committed.empty()) return QLineEdit::inputMethodEvent(event);
+    std::u32string kept;
+    for (char32_t c : committed) {
+      char32_t key = c;
+      if (Owner->FilterKey(key) && key >= 32) kept.push_back(key);
+    }
+    if (kept == committed) return QLineEdit::inputMethodEvent(event);
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(FromU32(kept), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
+  }
+};
+
+class TQtLabel : public QLabel {
+ public:
+  explicit TQtLabel(TLabel* owner) : Owner(owner) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::NoFocus);
+    setMargin(0);
+    setIndent(0);
+  }
+  TLabel* Owner;
+  bool Pressed = false;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Pressed = true;
+    event->accept();
+  }
+  // The second press of a double click is a double-click event, which makes no click.
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    const bool click = Pressed && rect().contains(event->position().toPoint());
+    Pressed = false;
+    event->accept();
+    if (click) Owner->WidgetClicked();
+  }
+};
+
+}  // namespace
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, new TQtEdit(this)) {
+  SetTabStop(true);
+  FColor = clWindow;
+  FParentColor = false;
+  FWidth = 121;
+  FHeight = 21;
+}
+
+void TEdit::SetText(const std::string& text) {
+  if (text == FText) return;
+  FText = text;
+  auto* edit = static_cast<TQtEdit*>(FWidget);
+  if (edit) {
+    // The widget reports this write back as a change; it then equals the stored text and is
+    // not raised a second time.
+    edit->setText(QString::fromStdString(text));
+  }
+  Raise(OnChange);
+}
+
+void TEdit::WidgetTextChanged(const std::string& text) {
+  if (text == FText) return;
+  FText = text;
+  Raise(OnChange);
+}
+
+bool TEdit::FilterKey(char32_t& key) {
+  if (OnKeyPress && !Loading()) {
+    TKeyPressEvent handler = OnKeyPress;
+    // A handler that fails refuses the character: the error box has told the user.
+    if (!ProtectedCall([&] { handler(this, key); })) key = 0;
+  }
+  return key != 0;
+}
+
+void TEdit::SetMaxLength(int length) {
+  FMaxLength = std::max(0, length);
+  static_cast<TQtEdit*>(FWidget)->Validator->MaxLength = FMaxLength;
+}
+
+void TEdit::SetReadOnly(bool value) {
+  FReadOnly = value;
+  static_cast<QLineEdit*>(FWidget)->setReadOnly(value);
+}
+
+void TEdit::SetAutoSize(bool value) {
+  FAutoSize = value;
+  if (!Loading()) AdjustSize();
+}
+
+void TEdit::SelectAll() { static_cast<QLineEdit*>(FWidget)->selectAll(); }
+
+int TEdit::SelStart() const {
+  auto* edit = static_cast<QLineEdit*>(FWidget);
+  return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+int TEdit::SelLength() const { return static_cast<int>(static_cast<QLineEdit*>(FWidget)->selectedText().size()); }
+
+void TEdit::AdjustSize() {
+  // The field is one line of its font high, plus the border and margins around it.
+  if (!FAutoSize) return;
+  const QFontMetrics metrics(EffectiveFont().ToQFont());
+  SetBounds(FLeft, FTop, FWidth, metrics.height() + 8);
+}
+
+void TEdit::Loaded() {
+  TWinControl::Loaded();
+  // The framed field takes its frame's caption as its name for assistive technology.
+  if (auto* box = dynamic_cast<TGroupBox*>(FParent); box && FWidget->accessibleName().isEmpty())
+    FWidget->setAccessibleName(QString::fromStdString(box->Caption()));
+}
+
+void TEdit::FontChanged() {
+  TWinControl::FontChanged();
+}
+
+void TEdit::ColorChanged() {
+  if (!FWidget) return;
+  QPalette palette = FWidget->palette();
+  palette.setColor(QPalette::Base, ColorToQColor(Color()));
+  FWidget->setPalette(palette);
+}
+
+TLabel::TLabel(TComponent* owner) : TControl(owner, new TQtLabel(this)) {
+  FWidth = 32;
+  FHeight = 13;
+}
+
+void TLabel::SetText(const std::string& text) {
+  FText = text;
+  static_cast<QLabel*>(FWidget)->setText(QString::fromStdString(text));
+  if (!Loading()) AdjustSize();
+}
+
+void TLabel::SetAutoSize(bool value) {
+  FAutoSize = value;
+  if (!Loading()) AdjustSize();
+}
+
+void TLabel::SetTransparent(bool value) {
+  FTransparent = value;
+  ColorChanged();
+}
+
+void TLabel::AdjustSize() {
+  if (!FAutoSize) return;
+  const QFontMetrics metrics(EffectiveFont().ToQFont());
+  SetBounds(FLeft, FTop, metrics.horizontalAdvance(QString::fromStdString(FText)), metrics.height());
+}
+
+void TLabel::WidgetClicked() { Raise(OnClick); }
+
+void TLabel::ColorChanged() {
+  TControl::ColorChanged();
+  if (FWidget) FWidget->setAutoFillBackground(!FTransparent);
+}
+
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new QGroupBox) {
+  FWidget->setFocusPolicy(Qt::NoFocus);
+  FWidth = 185;
+  FHeight = 105;
+}
+
+void TGroupBox::SetText(const std::string& text) {
+  FText = text;
+  static_cast<QGroupBox*>(FWidget)->setTitle(QString::fromStdString(text));
+}
