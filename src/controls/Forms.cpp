@@ -413,11 +413,11 @@ void ShowMessage(const std::string& text) {
   box.exec();
 }
 
-int ParamCount() { return Application ? ParamCountOf(Application->CommandLine()) : 0; }
+int ParamCount() { return Application ? controls::ParamCountOf(Application->CommandLine()) : 0; }
 
 std::string ParamStr(int index) {
   if (index == 0) return QCoreApplication::applicationFilePath().toStdString().substr(0, 260);
-  return Application ? ParamStrOf(Application->CommandLine(), index) : std::string();
+  return Application ? controls::ParamStrOf(Application->CommandLine(), index) : std::string();
 }
 
 struct TApplicationHost::TImpl {
@@ -428,7 +428,7 @@ struct TApplicationHost::TImpl {
 TApplicationHost::TApplicationHost(int& argc, char** argv) : FImpl(new TImpl) {
   // The command line is rebuilt before the toolkit takes its own options out of argv, so that
   // argument 1 is the first thing the user typed.
-  const std::string commandLine = BuildCommandLine(std::vector<std::string>(argv, argv + argc));
+  const std::string commandLine = controls::BuildCommandLine(std::vector<std::string>(argv, argv + argc));
   PreviousHandler = qInstallMessageHandler(StartupMessageHandler);
   FImpl->Qt = std::make_unique<TQtApplication>(argc, argv);
   qInstallMessageHandler(PreviousHandler);

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the window if needed and starts it; the arguments go to the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/deps.sh" run
+build="$here/build/release"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" --target varnok-dmflags dmflags
+exec "$build/src/app/varnok-dmflags" "$@"
