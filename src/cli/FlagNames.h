@@ -1,0 +1,18 @@
+#pragma once
+// Finding a flag by the name a user types. Names are the twelve labels of the flag model,
+// matched without regard to ASCII case and with blanks, hyphens and underscores alike, so that
+// "No Armor", "no-armor" and "NO_ARMOR" all name the same flag.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// The index of the flag in the flag model's table, or nothing when no label matches.
+std::optional<int> FindFlag(std::string_view name);
+
+// The label written in lower case with hyphens, the form a script would type: "no-armor".
+std::string ScriptName(std::string_view label);
+
+}  // namespace cli

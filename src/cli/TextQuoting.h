@@ -1,0 +1,15 @@
+#pragma once
+// Showing a text that the user gave inside a message on the terminal. The text may hold any
+// bytes, so control characters, a quote and a backslash are escaped, and every byte that is not
+// part of a well-formed UTF-8 character is written as \xNN: the message stays one readable line
+// and never passes raw control bytes or broken UTF-8 to the terminal.
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// The text between single quotes, escaped as above.
+std::string QuoteForMessage(std::string_view text);
+
+}  // namespace cli

@@ -1,0 +1,263 @@
+#include "ProcessRunner.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+ProcessResult RunDmflags(const std::vector<std::string>& args, const std::string& input = "") {
+    return RunProcess(DMFLAGS_EXECUTABLE, args, input);
+}
+
+struct Invocation {
+    std::string Name;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::optional<std::string> Stdout;  // the whole of standard output, when it is checked
+    std::string StdoutHas;              // a piece that standard output must hold
+    std::string StderrHas;              // a piece that standard error must hold; empty: no error output at all
+    int Status;
+};
+
+std::ostream& operator<<(std::ostream& out, const Invocation& c) { return out << c.Name; }
+
+class InvocationTest : public ::testing::TestWithParam<Invocation> {};
+
+TEST_P(InvocationTest, PrintsAndExitsAsExpected) {
+    const Invocation& c = GetParam();
+    const ProcessResult result = RunDmflags(c.Args, c.Input);
+    EXPECT_EQ(result.Status, c.Status);
+    if (c.Stdout) {
+        EXPECT_EQ(result.Stdout, *c.Stdout);
+    }
+    EXPECT_NE(result.Stdout.find(c.StdoutHas), std::string::npos) << result.Stdout;
+    if (c.StderrHas.empty()) {
+        EXPECT_EQ(result.Stderr, "");
+    } else {
+        EXPECT_NE(result.Stderr.find(c.StderrHas), std::string::npos) << result.Stderr;
+    }
+}
+
+const std::string Report4095 =
+    "set dmflags 2111\n"
+    "flags on:\n"
+    "        1  bit  0  No Health\n"
+    "        2  bit  1  No Powerups\n"
+    "        4  bit  2  Weapons Stay\n"
+    "        8  bit  3  No Falling\n"
+    "       16  bit  4  Instant Items\n"
+    "       32  bit  5  Same Level\n"
+    "     2048  bit 11  No Armor\n"
+    "dropped: 1984 (bits 6, 7, 8, 9, 10 belong to no flag)\n";
+
+const std::string FlagList =
+    "bit      value  name\n"
+    "  0          1  No Health\n"
+    "  1          2  No Powerups\n"
+    "  2          4  Weapons Stay\n"
+    "  3          8  No Falling\n"
+    "  4         16  Instant Items\n"
+    "  5         32  Same Level\n"
+    " 11       2048  No Armor\n"
+    " 14      16384  Infinite Ammo\n"
+    " 17     131072  No Footsteps\n"
+    " 18     262144  Allow Lean\n"
+    " 19     524288  Old Sniperrifle\n"
+    " 20    1048576  German Shotgun\n";
+
+const std::string Usage = "Try 'dmflags --help' for more information.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, InvocationTest,
+    ::testing::Values(
+        Invocation{"ReportDropsBitsWithoutFlag", {"4095"}, "", Report4095, "", "", 0},
+        Invocation{"ZeroSwitchesNothingOn", {"0"}, "", "set dmflags 0\nflags on: none\n", "", "", 0},
+        Invocation{"OnlyBitsWithoutFlag", {"64"}, "",
+                   "set dmflags 0\nflags on: none\ndropped: 64 (bit 6 belongs to no flag)\n", "", "", 0},
+        Invocation{"QuietHexadecimal", {"-q", "$1F"}, "", "set dmflags 31\n", "", "", 0},
+        Invocation{"QuietAfterTheValue", {"0x1f", "--quiet"}, "", "set dmflags 31\n", "", "", 0},
+        Invocation{"BlanksAroundTheValue", {"-q", " \t42 "}, "", "set dmflags 42\n", "", "", 0},
+        Invocation{"PlusAndLeadingZeros", {"-q", "+007"}, "", "set dmflags 7\n", "", "", 0},
+        Invocation{"LargestValue", {"-q", "2147483647"}, "", "set dmflags 1984575\n", "", "", 0},
+        Invocation{"MinusZeroIsAValue", {"-q", "-0"}, "", "set dmflags 0\n", "", "", 0},
+        Invocation{"MinusFiveIsNegative", {"-5"}, "", "", "", "dmflags: invalid value '-5': negative", 2},
+        Invocation{"HexSignBitIsNegative", {"$80000000"}, "", "", "", "invalid value '$80000000': negative", 2},
+        Invocation{"HexAllOnesIsNegative", {"0xFFFFFFFF"}, "", "", "", "'0xFFFFFFFF': negative", 2},
+        Invocation{"TooLarge", {"2147483648"}, "", "", "", "'2147483648': out of range", 2},
+        Invocation{"TooSmall", {"-2147483649"}, "", "", "", "'-2147483649': out of range", 2},
+        Invocation{"NineHexDigits", {"$100000000"}, "", "", "", "'$100000000': out of range", 2},
+        Invocation{"MinusDollarIsAValue", {"-$10"}, "", "", "", "'-$10': not a number", 2},
+        Invocation{"MinusXIsAValue", {"-x10"}, "", "", "", "'-x10': not a number", 2},
+        Invocation{"TrailingLetter", {"12a"}, "", "", "", "invalid value '12a': not a number", 2},
+        Invocation{"EmptyValue", {""}, "", "", "", "invalid value '': empty", 2},
+        Invocation{"LoneNoBreakSpaceByteEscaped", {"\xa0" "42"}, "", "", "", "invalid value '\\xA042': not a number", 2},
+        Invocation{"Utf8NoBreakSpaceKept", {"42\xc2\xa0"}, "", "", "", "invalid value '42\xc2\xa0': not a number", 2},
+        Invocation{"FullWidthDigits", {"\xef\xbc\x94\xef\xbc\x92"}, "", "", "", "not a number", 2},
+        Invocation{"ControlCharactersEscaped", {"1\x7f" "2'"}, "", "", "", "'1\\x7F2\\''", 2},
+        Invocation{"StartFromValueSwitchOnAndOff",
+                   {"2111", "--on", "Infinite Ammo", "--off", "No Armor", "-q"}, "", "set dmflags 16447\n", "", "", 0},
+        Invocation{"HyphenatedName", {"-q", "--on=no-armor"}, "", "set dmflags 2048\n", "", "", 0},
+        Invocation{"UnderscoreName", {"-q", "--on", "NO_ARMOR"}, "", "set dmflags 2048\n", "", "", 0},
+        Invocation{"MixedName", {"-q", "--on", "no Armor", "--on", "old-SNIPERRIFLE"}, "", "set dmflags 526336\n", "", "", 0},
+        Invocation{"SwitchesOnlyStartFromZero", {"--on", "no-health", "--on", "same-level", "-q"}, "", "set dmflags 33\n", "", "", 0},
+        Invocation{"LastSwitchWins", {"-q", "--on", "no-health", "--off", "no-health"}, "", "set dmflags 0\n", "", "", 0},
+        Invocation{"SwitchOffFromValue", {"-q", "1984575", "--off", "german shotgun"}, "", "set dmflags 935999\n", "", "", 0},
+        Invocation{"SwitchDropsBitsOfTheStart", {"64", "--on", "No Health"}, "",
+                   "set dmflags 1\nflags on:\n        1  bit  0  No Health\ndropped: 64 (bit 6 belongs to no flag)\n", "", "", 0},
+        Invocation{"UnknownFlagListsValidNames", {"--on", "No Armour"}, "", "", "",
+                   "unknown flag 'No Armour'\nValid flag names (case, blanks, hyphens and underscores do not matter):\n"
+                   "  No Health  (no-health)\n", 2},
+        Invocation{"UnknownFlagNamesTheLast", {"--off", "x"}, "", "", "", "  German Shotgun  (german-shotgun)\n", 2},
+        Invocation{"OptionsEndAtDoubleDash", {"--", "-q"}, "", "", "", "invalid value '-q': not a number", 2},
+        Invocation{"NegativeAfterDoubleDash", {"-q", "--", "-5"}, "", "", "", "'-5': negative", 2},
+        Invocation{"OnNeedsAName", {"--on"}, "", "", "", "option '--on' requires a flag name", 2},
+        Invocation{"UnknownLongOption", {"--frobnicate"}, "", "", "", "unrecognized option '--frobnicate'", 2},
+        Invocation{"UnknownShortOption", {"-qz", "5"}, "", "", "", "invalid option -- 'z'\n" + Usage, 2},
+        Invocation{"FlagOptionTakesNoArgument", {"--json=yes", "5"}, "", "", "", "'--json' doesn't allow an argument", 2},
+        Invocation{"TwoValues", {"1", "2"}, "", "", "", "extra operand '2'", 2},
+        Invocation{"NothingToDo", {}, "", "", "", "missing VALUE (or --on, --off, --list)\n" + Usage, 2},
+        Invocation{"JsonAndQuietExclude", {"-jq", "5"}, "", "", "", "cannot be combined", 2},
+        Invocation{"ListTakesNoValue", {"--list", "5"}, "", "", "", "--list takes no VALUE", 2},
+        Invocation{"List", {"--list"}, "", FlagList, "", "", 0},
+        Invocation{"ListShort", {"-l"}, "", FlagList, "", "", 0},
+        Invocation{"Help", {"--help"}, "", std::nullopt, "Usage: dmflags [OPTION]... [VALUE]\n", "", 0},
+        Invocation{"HelpWinsOverLaterErrors", {"-h", "--bogus"}, "", std::nullopt, "--on=NAME", "", 0},
+        Invocation{"Version", {"--version"}, "", "dmflags (Varnok dmflags) " VARNOK_VERSION "\n", "", "", 0},
+        Invocation{"JsonValue", {"--json", "4095"}, "",
+                   R"({"input":"4095","valid":true,"value":4095,"result":2111,"command":"set dmflags 2111","flags":[)"
+                   R"({"name":"No Health","bit":0,"value":1},{"name":"No Powerups","bit":1,"value":2},)"
+                   R"({"name":"Weapons Stay","bit":2,"value":4},{"name":"No Falling","bit":3,"value":8},)"
+                   R"({"name":"Instant Items","bit":4,"value":16},{"name":"Same Level","bit":5,"value":32},)"
+                   R"({"name":"No Armor","bit":11,"value":2048}],"dropped":1984,"droppedBits":[6,7,8,9,10]})" "\n",
+                   "", "", 0},
+        Invocation{"JsonInvalid", {"-j", "-5"}, "", "{\"input\":\"-5\",\"valid\":false,\"error\":\"negative\"}\n", "",
+                   "'-5': negative", 2},
+        Invocation{"JsonReplacesBrokenUtf8", {"-j", "\xa0"}, "",
+                   "{\"input\":\"\xef\xbf\xbd\",\"valid\":false,\"error\":\"not a number\"}\n", "", "'\\xA0'", 2},
+        Invocation{"JsonSwitchesOnly", {"-j", "--on", "allow-lean"}, "",
+                   R"({"input":null,"valid":true,"value":0,"result":262144,"command":"set dmflags 262144",)"
+                   R"("flags":[{"name":"Allow Lean","bit":18,"value":262144}],"dropped":0,"droppedBits":[]})" "\n",
+                   "", "", 0},
+        Invocation{"StandardInputLines", {"-"}, "1\r\n$1F\n12a\n4095", 
+                   "set dmflags 1\t0\tNo Health\n"
+                   "set dmflags 31\t0\tNo Health, No Powerups, Weapons Stay, No Falling, Instant Items\n"
+                   "\n"
+                   "set dmflags 2111\t1984\tNo Health, No Powerups, Weapons Stay, No Falling, Instant Items, Same Level, No Armor\n",
+                   "", "dmflags: line 3: invalid value '12a': not a number", 2},
+        Invocation{"StandardInputAllValid", {"-q", "-"}, "7\n-0\n 64 \n", "set dmflags 7\nset dmflags 0\nset dmflags 0\n", "", "", 0},
+        Invocation{"StandardInputEmptyLineIsInvalid", {"-q", "-"}, "5\n\n6\n", "set dmflags 5\n\nset dmflags 6\n", "",
+                   "line 2: invalid value '': empty", 2},
+        Invocation{"StandardInputWithSwitches", {"-", "--on", "no-armor", "-q"}, "0\n1\n", "set dmflags 2048\nset dmflags 2049\n", "", "", 0},
+        Invocation{"StandardInputNothing", {"-"}, "", "", "", "", 0},
+        Invocation{"StandardInputNegativeHex", {"-q", "-"}, "$FFFFFFFF\n", "\n", "", "line 1: invalid value '$FFFFFFFF': negative", 2}),
+    [](const auto& row) { return row.param.Name; });
+
+std::vector<Json> JsonLines(const std::string& text) {
+    std::vector<Json> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) lines.push_back(Json::parse(line));
+    return lines;
+}
+
+TEST(JsonFromStandardInput, KeepsEachInputAsGivenApartFromItsLineEnd) {
+    const ProcessResult result = RunDmflags({"--json", "-"}, " 5 \n5\r\n5\r\r\n\xef\xbc\x94\xef\xbc\x92\n\xa0\n5\r");
+    ASSERT_EQ(result.Status, 2);
+    const std::vector<Json> lines = JsonLines(result.Stdout);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0]["input"], " 5 ");
+    EXPECT_EQ(lines[1]["input"], "5");
+    EXPECT_EQ(lines[2]["input"], "5\r");
+    EXPECT_EQ(lines[3]["input"], "\xef\xbc\x94\xef\xbc\x92");
+    EXPECT_EQ(lines[3]["valid"], false);
+    EXPECT_EQ(lines[3]["error"], "not a number");
+    EXPECT_EQ(lines[4]["input"], "\xef\xbf\xbd");
+    // A carriage return without a line feed after it is not a line end, so it stays.
+    EXPECT_EQ(lines[5]["input"], "5\r");
+    for (int i : {0, 1, 2, 5}) {
+        EXPECT_EQ(lines[i]["valid"], true) << i;
+        EXPECT_EQ(lines[i]["command"], "set dmflags 5") << i;
+    }
+}
+
+TEST(JsonFromStandardInput, ConvertsManyValuesInOneCall) {
+    std::mt19937 random(2111u);
+    std::vector<std::uint32_t> values;
+    std::string input;
+    for (int n = 0; n < 3000; ++n) {
+        const std::uint32_t v = random() & 0x7FFFFFFFu;
+        values.push_back(v);
+        std::ostringstream line;
+        if (n % 2 == 0) {
+            line << v;
+        } else {
+            line << '$' << std::hex << v;
+        }
+        input += line.str() + "\n";
+    }
+    const ProcessResult result = RunDmflags({"-j", "-"}, input);
+    ASSERT_EQ(result.Status, 0) << result.Stderr;
+    const std::vector<Json> lines = JsonLines(result.Stdout);
+    ASSERT_EQ(lines.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::uint32_t kept = values[i] & 1984575u;
+        ASSERT_EQ(lines[i]["value"], values[i]) << i;
+        ASSERT_EQ(lines[i]["result"], kept) << i;
+        ASSERT_EQ(lines[i]["dropped"], values[i] & ~1984575u) << i;
+        ASSERT_EQ(lines[i]["command"], "set dmflags " + std::to_string(kept)) << i;
+        std::uint32_t sum = 0;
+        for (const Json& flag : lines[i]["flags"]) sum += flag["value"].get<std::uint32_t>();
+        ASSERT_EQ(sum, kept) << i;
+    }
+}
+
+TEST(JsonList, GivesTheSameTableAsTheText) {
+    const ProcessResult text = RunDmflags({"--list"});
+    const ProcessResult json = RunDmflags({"--list", "--json"});
+    ASSERT_EQ(json.Status, 0);
+    const Json list = Json::parse(json.Stdout);
+    ASSERT_EQ(list.size(), 12u);
+    std::istringstream rows(text.Stdout);
+    std::string header;
+    std::getline(rows, header);
+    for (const Json& flag : list) {
+        std::string row;
+        ASSERT_TRUE(std::getline(rows, row));
+        const int bit = flag["bit"].get<int>();
+        EXPECT_EQ(flag["value"].get<std::int64_t>(), std::int64_t{1} << bit);
+        std::istringstream fields(row);
+        int shownBit = -1;
+        std::int64_t shownValue = -1;
+        fields >> shownBit >> shownValue;
+        std::string name;
+        std::getline(fields >> std::ws, name);
+        EXPECT_EQ(shownBit, bit);
+        EXPECT_EQ(shownValue, flag["value"].get<std::int64_t>());
+        EXPECT_EQ(name, flag["name"].get<std::string>());
+    }
+}
+
+TEST(JsonOutput, StaysValidForEveryByteOfInput) {
+    for (int code = 0; code < 256; ++code) {
+        if (code == '\n') continue;  // it ends the line
+        std::string text = "4";
+        text += static_cast<char>(code);
+        text += "2\n";
+        const bool digit = code >= '0' && code <= '9';
+        const ProcessResult result = RunDmflags({"-j", "-"}, text);
+        ASSERT_EQ(result.Status, digit ? 0 : 2) << code;
+        const Json line = Json::parse(result.Stdout);
+        EXPECT_EQ(line["valid"], digit) << code;
+    }
+}
+
+}  // namespace
