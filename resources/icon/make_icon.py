@@ -9,10 +9,13 @@ whole pixels so the desktop shows the same picture at every size.
 
 The outputs are committed next to this script, so a build never needs Python. Run it again
 after changing the picture:  python3 resources/icon/make_icon.py
+An optional argument names another folder to write into; the tests use it to check that the
+committed files are what this script draws.
 """
 
 import os
 import struct
+import sys
 import zlib
 
 Size = 32
@@ -144,7 +147,7 @@ def Write(path, data):
 
 
 def Main():
-    here = os.path.dirname(os.path.abspath(__file__))
+    here = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     colours, opaque = DrawPicture()
     Write(os.path.join(here, "MAINICON.ico"), IcoBytes(colours, opaque))
     for size in PngSizes:
