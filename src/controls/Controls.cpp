@@ -1,7 +1,9 @@
 #include "Controls.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QPalette>
 #include <QWidget>
@@ -75,6 +77,14 @@ QFont TFont::ToQFont() const {
   font.setStrikeOut(FStyle & fsStrikeOut);
   font.setStyleHint(QFont::SansSerif);
   return font;
+}
+
+void TFont::Copy(const TFont& other) {
+  FName = other.FName;
+  FHeight = other.FHeight;
+  FColor = other.FColor;
+  FStyle = other.FStyle;
+  FCharset = other.FCharset;
 }
 
 void TFont::Changed() {
@@ -177,10 +187,6 @@ void TControl::AnchorTo(int parentWidth, int parentHeight) {
   SetBounds(left, top, width, height);
 }
 
-const TFont& TControl::EffectiveFont() const {
-  if (FParentFont && FParent) return FParent->EffectiveFont();
-  return FFont;
-}
 
 void TControl::SetParentFont(bool value) {
   if (FParentFont == value) return;
@@ -205,6 +211,7 @@ void TControl::SetParentColor(bool value) {
 }
 
 void TControl::FontChanged() {
+  if (FParentFont && FParent) FFont.Copy(FParent->FFont);
   if (!FWidget) return;
   FWidget->setFont(EffectiveFont().ToQFont());
   QPalette palette = FWidget->palette();
@@ -293,7 +300,37 @@ void TControl::SetText(const std::string& text) {
   if (!Loading()) AdjustSize();
 }
 
-void TControl::SetPopupMenu(TPopupMenu* menu) { FPopupMenu = menu; }
+namespace {
+
+// Opens a control's context menu on its context-menu request: at the pointer for a click, at
+// the control's top-left corner for the keyboard's request.
+class TPopupMenuFilter : public QObject {
+ public:
+  TPopupMenuFilter(TControl* owner, QObject* parent) : QObject(parent), Owner(owner) {}
+  TControl* Owner;
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ContextMenu || !Owner->PopupMenu()) return false;
+    const auto* request = static_cast<QContextMenuEvent*>(event);
+    const QPoint at = request->reason() == QContextMenuEvent::Mouse ? request->globalPos()
+                                                                    : Owner->Handle()->mapToGlobal(QPoint(0, 0));
+    Owner->PopupMenu()->Popup(at.x(), at.y());
+    event->accept();
+    return true;
+  }
+};
+
+}  // namespace
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  FPopupMenu = menu;
+  if (!FWidget || FPopupFilter) return;
+  auto* filter = new TPopupMenuFilter(this, FWidget);
+  FPopupFilter = filter;
+  FWidget->installEventFilter(filter);
+  // A list receives the pointer's requests on its viewport.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(FWidget)) area->viewport()->installEventFilter(filter);
+}
 
 void TControl::ChangeScale(int m, int d) {
   FLeft = MulDiv(FLeft, m, d);

@@ -11,9 +11,11 @@
 #include "Classes.h"
 #include "TypInfo.h"
 
+class QObject;
 class QWidget;
 class QFont;
 class QColor;
+class TControl;
 class TWinControl;
 class TPopupMenu;
 
@@ -75,6 +77,9 @@ class TFont {
   QFont ToQFont() const;
 
  private:
+  friend class TControl;
+  // Takes the other font's properties without making the font the control's own.
+  void Copy(const TFont& other);
   void Changed();
 
   TControl* FControl;
@@ -113,9 +118,10 @@ class TControl : public TComponent {
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors anchors);
 
-  // The font the control draws with: its own, or its parent's while ParentFont is on.
+  // The font the control draws with. While ParentFont is on it is a copy of the parent's,
+  // kept up to date; writing any of its properties makes it the control's own.
   TFont* Font() { return &FFont; }
-  const TFont& EffectiveFont() const;
+  const TFont& EffectiveFont() const { return FFont; }
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
 
@@ -196,6 +202,7 @@ class TControl : public TComponent {
   TCursor FCursor = crDefault;
   std::string FText;
   TPopupMenu* FPopupMenu = nullptr;
+  QObject* FPopupFilter = nullptr;  // opens FPopupMenu; owned by the widget
 };
 
 class TWinControl : public TControl {

@@ -1,0 +1,190 @@
+// The main window's behaviour: the value field, the marks and the command kept in step through
+// real key, mouse and menu events.
+
+#include <QSignalSpy>
+
+#include "FormFixture.h"
+#include "QtTestSupport.h"
+
+using formtest::TFormDriver;
+
+class TBehaviourTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Runs a small script of user actions, separated by blanks:
+  //   t:TEXT type  p:TEXT paste over all  bs backspace at the end  enter
+  //   c:N click check box N  tx:N click text of item N  dc:N double click check box N
+  //   sp Space in the list  sa Select All  da Deselect All  ca Cancel
+  static void Run(TFormDriver& d, const QString& script) {
+    for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
+      const QString arg = step.section(':', 1);
+      if (step.startsWith("t:")) d.Type(arg.isEmpty() ? QStringLiteral(" ") : QString(arg).replace('_', ' '));
+      else if (step.startsWith("p:")) d.PasteOverAll(QString(arg).replace('_', ' ').replace("\\t", "\t"));
+      else if (step == "bs") { d.Key(Qt::Key_End); d.Key(Qt::Key_Backspace); }
+      else if (step == "enter") d.Key(Qt::Key_Return);
+      else if (step.startsWith("c:")) d.ClickCheck(arg.toInt());
+      else if (step.startsWith("tx:")) d.ClickText(arg.toInt());
+      else if (step.startsWith("dc:")) d.DoubleClickCheck(arg.toInt());
+      else if (step == "sp") d.Space();
+      else if (step == "sa") d.Choose('s');
+      else if (step == "da") d.Choose('d');
+      else if (step == "ca") d.Choose('c');
+      else QFAIL(qPrintable("unknown step " + step));
+    }
+  }
+
+ private slots:
+  // The sequence of user actions from start-up: each step starts from what the one before
+  // left, and text, colour, marks and command are checked after every one.
+  void sequenceFromStartUp() {
+    TFormDriver d;
+    testsupport::TModalWatch watch;
+    struct Step { const char* Script; const char* Text; bool Red; std::int32_t Marks; const char* Command; };
+    const Step steps[] = {
+        {"da", "0", false, 0, ""},
+        {"bs", "", true, 0, "set dmflags 0"},
+        {"t:6", "6", false, 6, "set dmflags 6"},
+        {"t:4", "64", false, 0, "set dmflags 0"},
+        {"t:q", "64", false, 0, "set dmflags 0"},
+        {"c:0", "1", false, 1, "set dmflags 1"},
+        {"p:12abc", "12abc", true, 0, "set dmflags 0"},
+        {"sa", "1984575", false, 1984575, "set dmflags 1984575"},
+        {"da", "0", false, 0, "set dmflags 0"},
+    };
+    int n = 1;
+    for (const Step& s : steps) {
+      Run(d, s.Script);
+      const QByteArray where = "step " + QByteArray::number(n++);
+      QVERIFY2(d.Form->EFlag->Text() == s.Text, where);
+      QVERIFY2(d.Value()->text() == QString::fromUtf8(s.Text), where);
+      QVERIFY2(d.Red() == s.Red, where);
+      QVERIFY2(d.MarkedValue() == s.Marks, where);
+      QVERIFY2(d.Form->ECmd->Text() == s.Command, where);
+      QVERIFY2(d.Idle(), where);
+    }
+    QVERIFY(watch.Seen().empty());
+  }
+
+  void userActions_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("start-up") << "" << "0" << false << 0 << "";
+    QTest::newRow("deselect at start leaves the command empty") << "da" << "0" << false << 0 << "";
+    QTest::newRow("cancel changes nothing") << "ca" << "0" << false << 0 << "";
+    QTest::newRow("empty is invalid") << "bs" << "" << true << 0 << "set dmflags 0";
+    QTest::newRow("typed 007 keeps its form") << "bs t:007" << "007" << false << 7 << "set dmflags 7";
+    QTest::newRow("bits outside the table drop out") << "bs t:64" << "64" << false << 0 << "set dmflags 0";
+    QTest::newRow("4095 ticks seven") << "bs t:4095" << "4095" << false << 2111 << "set dmflags 2111";
+    QTest::newRow("largest value") << "bs t:2147483647" << "2147483647" << false << 1984575 << "set dmflags 1984575";
+    QTest::newRow("one past the largest") << "bs t:2147483648" << "2147483648" << true << 0 << "set dmflags 0";
+    QTest::newRow("pasted negative") << "p:-5" << "-5" << true << 0 << "set dmflags 0";
+    QTest::newRow("pasted minus zero") << "p:-0" << "-0" << false << 0 << "set dmflags 0";
+    QTest::newRow("pasted hex") << "p:$1F" << "$1F" << false << 31 << "set dmflags 31";
+    QTest::newRow("pasted with blanks and a tab") << "p:__42\\t" << "  42\t" << false << 42 << "set dmflags 42";
+    QTest::newRow("pasted no-break space") << "p:42\u00a0" << "42\u00a0" << true << 0 << "set dmflags 0";
+    QTest::newRow("overlong paste is refused whole") << "p:0000000000000000042" << "0" << false << 0 << "";
+    QTest::newRow("overlong paste after blanks is refused") << "p:___2147483647" << "0" << false << 0 << "";
+    QTest::newRow("select all replaces a typed 2147483647") << "bs t:2147483647 sa" << "1984575" << false << 1984575
+                                                            << "set dmflags 1984575";
+    QTest::newRow("select all twice") << "sa sa" << "1984575" << false << 1984575 << "set dmflags 1984575";
+    QTest::newRow("deselect after red") << "p:abc da" << "0" << false << 0 << "set dmflags 0";
+    QTest::newRow("toggle after red writes back") << "p:abc c:2" << "4" << false << 4 << "set dmflags 4";
+    QTest::newRow("toggle replaces a typed 64") << "bs t:64 c:0" << "1" << false << 1 << "set dmflags 1";
+    QTest::newRow("text click only selects") << "tx:3" << "0" << false << 0 << "";
+    QTest::newRow("double click toggles twice") << "dc:3" << "0" << false << 0 << "set dmflags 0";
+    QTest::newRow("space toggles the selected item") << "tx:2 sp" << "4" << false << 4 << "set dmflags 4";
+    QTest::newRow("space without a selection does nothing") << "sp" << "0" << false << 0 << "";
+    QTest::newRow("filter refuses letters signs and others") << "t:a t:- t:+ t:$ t:_ t:é t:ı t:٤ enter" << "0" << false << 0 << "";
+    QTest::newRow("backspace works") << "t:12 bs" << "01" << false << 1 << "set dmflags 1";
+  }
+
+  void userActions() {
+    QFETCH(QString, script);
+    TFormDriver d;
+    testsupport::TModalWatch watch;
+    Run(d, script);
+    QFETCH(QString, text);
+    QCOMPARE(d.Value()->text(), text);
+    QCOMPARE(QString::fromStdString(d.Form->EFlag->Text()), text);
+    QFETCH(bool, red);
+    QCOMPARE(d.Red(), red);
+    QFETCH(int, marks);
+    QCOMPARE(d.MarkedValue(), marks);
+    QFETCH(QString, command);
+    QCOMPARE(QString::fromStdString(d.Form->ECmd->Text()), command);
+    QVERIFY(d.Idle());
+    QVERIFY(watch.Seen().empty());
+  }
+
+  // The write-back after a toggle changes the field once and never runs the change handler,
+  // which would re-read the field; an equal write changes nothing at all.
+  void writeBackNeverFeedsBack() {
+    TFormDriver d;
+    d.Key(Qt::Key_End);
+    d.Key(Qt::Key_Backspace);
+    d.Type("64");
+    QSignalSpy valueChanges(d.Value(), &QLineEdit::textChanged);
+    QSignalSpy commandChanges(d.Command(), &QLineEdit::textChanged);
+    d.ClickCheck(0);
+    QCOMPARE(valueChanges.count(), 1);
+    QCOMPARE(commandChanges.count(), 1);
+    QVERIFY(d.Idle());
+
+    Run(d, "sa");
+    valueChanges.clear();
+    commandChanges.clear();
+    Run(d, "sa");
+    QCOMPARE(valueChanges.count(), 0);
+    QCOMPARE(commandChanges.count(), 0);
+
+    // A code write of the text already shown raises nothing.
+    d.Form->EFlag->SetText("1984575");
+    QCOMPARE(valueChanges.count(), 0);
+    QCOMPARE(commandChanges.count(), 0);
+  }
+
+  // One typed digit runs the chain once: the command changes once, the field once.
+  void typedDigitChangesEachFieldOnce() {
+    TFormDriver d;
+    QSignalSpy valueChanges(d.Value(), &QLineEdit::textChanged);
+    QSignalSpy commandChanges(d.Command(), &QLineEdit::textChanged);
+    d.Type("5");
+    QCOMPARE(valueChanges.count(), 1);
+    QCOMPARE(commandChanges.count(), 1);
+    QCOMPARE(d.Form->ECmd->Text(), std::string("set dmflags 5"));
+  }
+
+  // An error inside a handler reaches the error box; the guard and both slots are restored,
+  // a mouse capture held at the time is released, and the window goes on working.
+  void errorInHandlerRestoresTheGuards() {
+    TFormDriver d;
+    testsupport::TModalWatch watch;
+    d.Form->CheckListBox1->DeleteItem(11);
+    d.Form->Handle()->grabMouse();
+    QCOMPARE(QWidget::mouseGrabber(), d.Form->Handle());
+    d.Type("5");
+    QTRY_COMPARE(int(watch.Seen().size()), 1);
+    const testsupport::TBoxSeen& box = watch.Seen().front();
+    QCOMPARE(box.Title, QString("Varnok dmflags"));
+    QCOMPARE(box.Text, QString("List index out of bounds (11)"));
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Buttons, QStringList{"OK"});
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    QVERIFY(d.Idle());
+
+    // Whole again, the list writes back into the field: the guard is not stuck.
+    d.Form->CheckListBox1->AddItem("German Shotgun");
+    d.ClickCheck(11);
+    QCOMPARE(d.Form->EFlag->Text(), std::string("1048581"));
+    QCOMPARE(d.Form->ECmd->Text(), std::string("set dmflags 1048581"));
+    QVERIFY(d.Idle());
+    QCOMPARE(int(watch.Seen().size()), 1);
+  }
+};
+
+VARNOK_QTEST_MAIN(TBehaviourTest)
+#include "behaviour_qtest.moc"

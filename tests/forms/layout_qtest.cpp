@@ -1,0 +1,306 @@
+// The main window's layout: geometry from the form description, scaled for the display,
+// resized by alignment and anchors, placed on the desktop; hints, focus order, the menu.
+// The same test runs at several resolutions: every expectation is computed from the scaling
+// rule for the display it runs on, not pasted in.
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
+
+#include "FormFixture.h"
+#include "QtTestSupport.h"
+
+using formtest::TFormDriver;
+
+namespace {
+
+// The stored layout and the rule that scales it for the display the test runs on.
+struct TScale {
+  int Dpi;
+  int FontHeight;  // the form font's character height in pixels, negative as stored
+  int Line;        // its line height
+  int Scaled(int v) const { return MulDiv(v, Line, 13); }
+};
+
+TScale ScaleForThisDisplay() {
+  TScale s;
+  s.Dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+  s.FontHeight = s.Dpi == 96 ? -11 : MulDiv(-11, s.Dpi, 96);
+  QFont font(DefaultFontName);
+  font.setPixelSize(-s.FontHeight);
+  s.Line = QFontMetrics(font).height();
+  return s;
+}
+
+int TextWidth(const QString& text, int pixelSize, bool underline) {
+  QFont font(DefaultFontName);
+  font.setPixelSize(pixelSize);
+  font.setUnderline(underline);
+  return QFontMetrics(font).horizontalAdvance(text);
+}
+
+}  // namespace
+
+class TLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { qInfo("logical dpi %d", ScaleForThisDisplay().Dpi); }
+
+  void componentGeometry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");  // -1: the caption's width in the label's font
+    QTest::addColumn<int>("height");  // -1: the font's line height; -2: that plus 8
+    const TScale s = ScaleForThisDisplay();
+    const int panel = s.Scaled(45), band = s.Scaled(39);
+    QTest::newRow("CheckListBox1") << "CheckListBox1" << 0 << panel << 197 << 248 - panel - band;
+    QTest::newRow("Panel2") << "Panel2" << 0 << 0 << 197 << panel;
+    QTest::newRow("Label1") << "Label1" << s.Scaled(88) << s.Scaled(23) << -1 << -1;
+    QTest::newRow("Label2") << "Label2" << s.Scaled(88) << s.Scaled(8) << -1 << -1;
+    QTest::newRow("GroupBox1") << "GroupBox1" << s.Scaled(1) << 0 << s.Scaled(81) << s.Scaled(43);
+    QTest::newRow("EFlag") << "EFlag" << s.Scaled(8) << s.Scaled(15) << s.Scaled(66) << -2;
+    QTest::newRow("GroupBox2") << "GroupBox2" << 0 << 248 - band << 197 << band;
+    // The command field keeps its scaled margins inside the band, which is as wide as the window.
+    QTest::newRow("ECmd") << "ECmd" << s.Scaled(4) << s.Scaled(13) << 197 - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << -2;
+  }
+
+  void componentGeometry() {
+    QFETCH(QString, name);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    TFormDriver d;
+    const TScale s = ScaleForThisDisplay();
+    QCOMPARE(d.Form->ClientWidth(), 197);
+    QCOMPARE(d.Form->ClientHeight(), 248);
+    QCOMPARE(d.Form->Handle()->size(), QSize(197, 248));
+    auto* control = dynamic_cast<TControl*>(d.Form->FindComponent(name.toStdString()));
+    QVERIFY(control);
+    if (width == -1) {
+      const bool link = name == "Label1";
+      const int labelFont = link ? -s.Scaled(-11) : -s.FontHeight;
+      width = TextWidth(QString::fromStdString(control->Caption()), link ? MulDiv(11, s.Line, 13) : labelFont, link);
+    }
+    if (height == -1) height = QFontMetrics(control->Font()->ToQFont()).height();
+    if (height == -2) height = QFontMetrics(control->Font()->ToQFont()).height() + 8;
+    const QRect expected(left, top, width, height);
+    QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), expected);
+    QCOMPARE(control->Handle()->geometry(), expected);
+    QCOMPARE(control->Handle()->objectName(), name);
+  }
+
+  void fontsFollowTheDisplay() {
+    TFormDriver d;
+    const TScale s = ScaleForThisDisplay();
+    QCOMPARE(d.Form->Font()->Height(), s.FontHeight);
+    QCOMPARE(d.Form->EFlag->Font()->Height(), s.FontHeight);
+    QCOMPARE(d.Form->Label1->Font()->Height(), s.Line == 13 ? -11 : MulDiv(-11, s.Line, 13));
+    QCOMPARE(d.Form->CheckListBox1->ItemHeight(), s.Scaled(13));
+  }
+
+  void listShowsAllItemsAtTheStartSize() {
+    TFormDriver d;
+    if (ScaleForThisDisplay().Line != 13) QSKIP("only at the stored line height");
+    QCOMPARE(d.Flags()->viewport()->height(), 160);
+    QCOMPARE(d.Flags()->visualItemRect(d.Flags()->item(11)).bottom() + 1, 156);
+    QVERIFY(!d.Flags()->verticalScrollBar()->isVisible());
+    QCOMPARE(d.Form->CheckListBox1->ItemIndex(), -1);
+    QCOMPARE(d.MarkedValue(), 0);
+  }
+
+  void resizing_data() {
+    QTest::addColumn<QSize>("client");
+    QTest::newRow("100 wider") << QSize(297, 248);
+    QTest::newRow("taller") << QSize(197, 348);
+    QTest::newRow("lower") << QSize(197, 148);
+    QTest::newRow("wider and lower") << QSize(400, 120);
+  }
+
+  void resizing() {
+    QFETCH(QSize, client);
+    TFormDriver d;
+    TForm1* f = d.Form;
+    const QRect group1 = f->GroupBox1->Handle()->geometry(), edit = f->EFlag->Handle()->geometry();
+    const QRect label1 = f->Label1->Handle()->geometry(), label2 = f->Label2->Handle()->geometry();
+    const int cmdMargin = 197 - (f->ECmd->Left() + f->ECmd->Width());
+    f->Handle()->resize(client);
+    const int panel = f->Panel2->Height(), band = f->GroupBox2->Height();
+    QCOMPARE(f->Panel2->Handle()->geometry(), QRect(0, 0, client.width(), panel));
+    QCOMPARE(f->GroupBox2->Handle()->geometry(), QRect(0, client.height() - band, client.width(), band));
+    QCOMPARE(f->CheckListBox1->Handle()->geometry(),
+             QRect(0, panel, client.width(), client.height() - panel - band));
+    QCOMPARE(f->ECmd->Width(), client.width() - f->ECmd->Left() - cmdMargin);
+    QCOMPARE(f->GroupBox1->Handle()->geometry(), group1);
+    QCOMPARE(f->EFlag->Handle()->geometry(), edit);
+    QCOMPARE(f->Label1->Handle()->geometry(), label1);
+    QCOMPARE(f->Label2->Handle()->geometry(), label2);
+    QVERIFY(!f->VertScrollBarVisible());
+  }
+
+  void hundredWiderAtStoredScale() {
+    TFormDriver d;
+    if (ScaleForThisDisplay().Line != 13) QSKIP("only at the stored line height");
+    d.Form->Handle()->resize(297, 248);
+    QCOMPARE(d.Form->Panel2->Width(), 297);
+    QCOMPARE(d.Form->CheckListBox1->Width(), 297);
+    QCOMPARE(d.Form->GroupBox2->Width(), 297);
+    QCOMPARE(d.Form->ECmd->Width(), 286);
+  }
+
+  // Below the height of the two bands the list has no height and the form scrolls them.
+  void tooLowScrollsVertically() {
+    TFormDriver d;
+    TForm1* f = d.Form;
+    const int content = f->Panel2->Height() + f->GroupBox2->Height();
+    f->Handle()->resize(197, content - 20);
+    QVERIFY(f->VertScrollBarVisible());
+    QCOMPARE(f->CheckListBox1->Height(), 0);
+    QCOMPARE(f->VertScrollBar()->maximum(), 20);
+    const int bar = f->VertScrollBar()->width();
+    QCOMPARE(f->ClientWidth(), 197 - bar);
+    QCOMPARE(f->GroupBox2->Handle()->geometry(), QRect(0, f->Panel2->Height(), 197 - bar, f->GroupBox2->Height()));
+    f->VertScrollBar()->setValue(20);
+    QCOMPARE(f->GroupBox2->Handle()->mapTo(f->Handle(), QPoint(0, 0)).y(), content - 20 - f->GroupBox2->Height());
+    f->Handle()->resize(197, content);
+    QVERIFY(!f->VertScrollBarVisible());
+    QCOMPARE(f->ClientWidth(), 197);
+  }
+
+  // Centred on the rectangle of the whole desktop, from the stored outer size.
+  void placedInTheMiddleOfTheDesktop() {
+    TFormDriver d;
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 205) / 2),
+                          desktop.y() + std::max(0, (desktop.height() - 282) / 2));
+    QCOMPARE(d.Form->Handle()->pos(), expected);
+    QVERIFY(d.Form->Handle()->pos() != QPoint(369, 184));
+    QVERIFY(desktop.contains(d.Form->Handle()->pos()));
+  }
+
+  void hintsOnExactlyThreeControls() {
+    TFormDriver d;
+    const QMap<QString, QString> expected = {{"Label1", "Email suggestions/comments"},
+                                             {"EFlag", "Enter flag value"},
+                                             {"ECmd", "Command line to set the flags"}};
+    for (int i = 0; i < d.Form->ComponentCount(); ++i) {
+      auto* control = dynamic_cast<TControl*>(d.Form->Components(i));
+      if (!control) continue;
+      const QString name = QString::fromStdString(control->Name());
+      QCOMPARE(control->Handle()->toolTip(), expected.value(name));
+      if (expected.contains(name)) QCOMPARE(control->Handle()->toolTipDuration(), 2500);
+    }
+    QCOMPARE(d.Form->Handle()->toolTip(), QString());
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+  }
+
+  void hintShowsWhenThePointerRests() {
+    TFormDriver d;
+    QWidget* edit = d.Value();
+    QTest::mouseMove(edit, QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
+    QCOMPARE(QToolTip::text(), QString("Enter flag value"));
+    QToolTip::hideText();
+  }
+
+  void tabOrderAndFirstFocus() {
+    TFormDriver d;
+    QVERIFY(QTest::qWaitForWindowActive(d.Form->Handle()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Flags()));
+    QCOMPARE(d.Form->CheckListBox1->ItemIndex(), -1);
+    QTest::keyClick(d.Flags(), Qt::Key_Space);
+    QCOMPARE(d.MarkedValue(), 0);
+    d.Choose('s');
+    d.Flags()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Value()));
+    QCOMPARE(d.Value()->selectedText(), QString("1984575"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Command()));
+    QCOMPARE(d.Command()->selectedText(), QString("set dmflags 1984575"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Flags()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Command()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Value()));
+    // A click into the field only places the caret.
+    d.Flags()->setFocus();
+    QTest::mouseClick(d.Value(), Qt::LeftButton, {}, QPoint(3, d.Value()->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Value()));
+    QCOMPARE(d.Value()->selectedText(), QString());
+  }
+
+  void commandFieldIsReadOnly() {
+    TFormDriver d;
+    d.Choose('s');
+    QTest::keyClicks(d.Command(), "12");
+    QTest::keyClick(d.Command(), Qt::Key_Backspace);
+    QCOMPARE(d.Form->ECmd->Text(), std::string("set dmflags 1984575"));
+    QTest::keyClick(d.Command(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(d.Command(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("set dmflags 1984575"));
+    QCOMPARE(d.Command()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Window));
+    QCOMPARE(d.Value()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+  }
+
+  void typingNeverPassesTenCharacters() {
+    TFormDriver d;
+    d.Type("1234567890123");
+    QCOMPARE(d.Value()->text(), QString("0123456789"));
+  }
+
+  void contextMenu() {
+    TFormDriver d;
+    QMenu* menu = d.Form->PopupMenu1->Handle();
+    QStringList items;
+    for (QAction* a : menu->actions()) items << (a->isSeparator() ? QString("-") : a->text());
+    QCOMPARE(items, (QStringList{"&Select All", "&Deselect All", "-", "&Cancel"}));
+    const QPoint at = d.TextPoint(3);
+    d.RightClick(at);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), d.Flags()->viewport()->mapToGlobal(at));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(d.MarkedValue(), 0);
+    QCOMPARE(d.Form->ECmd->Text(), std::string());
+    // The keyboard's request opens it at the list's top-left corner.
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0), d.Flags()->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(d.Flags(), &request);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), d.Flags()->mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(menu, 'c');
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(d.Form->ECmd->Text(), std::string());
+  }
+
+  void looks() {
+    TFormDriver d;
+    auto* label = static_cast<QLabel*>(d.Form->Label1->Handle());
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QVERIFY(label->font().underline());
+    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(static_cast<QFrame*>(d.Form->Panel2->Handle())->frameShape(), QFrame::NoFrame);
+    QCOMPARE(static_cast<QGroupBox*>(d.Form->GroupBox1->Handle())->title(), QString("DM Flags"));
+    QCOMPARE(static_cast<QGroupBox*>(d.Form->GroupBox2->Handle())->title(), QString("Command line"));
+    QCOMPARE(d.Value()->accessibleName(), QString("DM Flags"));
+    QCOMPARE(d.Command()->accessibleName(), QString("Command line"));
+    QCOMPARE(d.Form->Handle()->windowTitle(), QString("Varnok dmflags"));
+    QCOMPARE(d.Value()->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    QStringList labels;
+    for (const std::string& item : d.Form->CheckListBox1->Items()) labels << QString::fromStdString(item);
+    QStringList table;
+    for (std::string_view flag : flags::FlagLabels) table << QString::fromUtf8(flag.data(), qsizetype(flag.size()));
+    QCOMPARE(labels, table);
+  }
+};
+
+VARNOK_QTEST_MAIN(TLayoutTest)
+#include "layout_qtest.moc"
