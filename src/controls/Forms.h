@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Controls.h"
+#include "SysUtils.h"
 
 class QScrollBar;
 class TApplication;
