@@ -1,0 +1,448 @@
+// The edit field, driven by real key events: when OnChange is raised, what the key filter
+// sees and refuses, how the length limit and the read-only state hold against typing and
+// pasting, the text colour, and what keyboard and mouse focus do to the selection.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+
+#include "EventLog.h"
+#include "Forms.h"
+#include "QtTestSupport.h"
+#include "StdCtrls.h"
+
+namespace {
+
+// The keys as code points, so that a failed comparison prints them.
+QString Codes(const std::vector<char32_t>& keys) {
+  QStringList codes;
+  for (char32_t key : keys) codes << QString("U+%1").arg(uint(key), 4, 16, QChar('0')).toUpper();
+  return codes.join(' ');
+}
+
+QStringList Texts(const std::vector<std::string>& texts) {
+  QStringList list;
+  for (const std::string& text : texts) list << QString::fromStdString(text);
+  return list;
+}
+
+}  // namespace
+
+class EditTest : public QObject {
+  Q_OBJECT
+
+ private:
+  TComponent* Owner = nullptr;
+  TForm* Form = nullptr;
+  TEdit* Edit = nullptr;
+  std::unique_ptr<TEventLog> ChangeLog;
+  std::unique_ptr<TEventLog> KeyLog;
+
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(Edit->Handle()); }
+
+  void BindChange() { Edit->OnChange = TNotifyEvent(ChangeLog.get(), &TEventLog::Changed); }
+  void BindKeys() { Edit->OnKeyPress = TKeyPressEvent(KeyLog.get(), &TEventLog::KeyPress); }
+
+  // The text is written while both slots are empty, so the test starts from no calls at all.
+  void Start(const std::string& text) {
+    Edit->SetText(text);
+    BindChange();
+    BindKeys();
+  }
+
+  bool ShowForm() {
+    Form->Show();
+    return QTest::qWaitForWindowActive(Form->Handle());
+  }
+
+  void Paste(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+  }
+
+ private slots:
+  void init() {
+    Owner = new TComponent(nullptr);
+    Form = new TForm(Owner);
+    Form->SetBounds(40, 40, 320, 160);
+    Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(8, 8, 200, 21);
+    ChangeLog = std::make_unique<TEventLog>();
+    KeyLog = std::make_unique<TEventLog>();
+    ChangeLog->Peek = KeyLog->Peek = [this] { return Line()->text().toStdString(); };
+    KeyLog->Refuse = RefuseNonDigit;
+  }
+
+  void cleanup() {
+    delete Owner;
+    Owner = nullptr;
+  }
+
+  void codeWrite_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("equal text, hidden") << "0" << "0" << false << 0;
+    QTest::newRow("equal text, shown") << "0" << "0" << true << 0;
+    QTest::newRow("equal empty text") << "" << "" << true << 0;
+    QTest::newRow("new text, hidden") << "0" << "1" << false << 1;
+    QTest::newRow("new text, shown") << "0" << "1" << true << 1;
+    QTest::newRow("differs in case only") << "a" << "A" << true << 1;
+    QTest::newRow("differs by a trailing blank") << "7" << "7 " << false << 1;
+    QTest::newRow("emptied") << "64" << "" << true << 1;
+  }
+
+  // A write compares byte for byte; a new text raises OnChange once, before the write returns,
+  // with the new text already in the field, whether or not the window was ever shown.
+  void codeWrite() {
+    QFETCH(QString, before);
+    QFETCH(QString, written);
+    QFETCH(bool, shown);
+    QFETCH(int, changes);
+    Start(before.toStdString());
+    if (shown) QVERIFY(ShowForm());
+
+    Edit->SetText(written.toStdString());
+
+    QCOMPARE(ChangeLog->Count(), changes);
+    for (const TEventLog::TCall& call : ChangeLog->Calls) {
+      QCOMPARE(call.Sender, static_cast<TObject*>(Edit));
+      QCOMPARE(QString::fromStdString(call.Seen), written);
+    }
+    QCOMPARE(QString::fromStdString(Edit->Text()), written);
+    QCOMPARE(Line()->text(), written);
+    QVERIFY(KeyLog->Keys.empty());
+  }
+
+  void emptySlotCallsNothing() {
+    Start("1");
+    Edit->OnChange = nullptr;
+    Edit->SetText("2");
+    QTest::keyClick(Line(), Qt::Key_3);
+    QCOMPARE(ChangeLog->Count(), 0);
+    QCOMPARE(Edit->Text(), std::string("23"));
+  }
+
+  void loadingRaisesNothing() {
+    Start("1");
+    QVERIFY(ShowForm());
+    Form->SetLoading(true);
+    Edit->SetText("2");
+    QTest::keyClick(Line(), Qt::Key_3);
+    QCOMPARE(ChangeLog->Count(), 0);
+    QVERIFY(KeyLog->Keys.empty());
+    QCOMPARE(Edit->Text(), std::string("23"));
+
+    Form->SetLoading(false);
+    Edit->SetText("4");
+    QCOMPARE(ChangeLog->Count(), 1);
+  }
+
+  // Each user edit raises OnChange exactly once, after the text has changed.
+  void typingRaisesOncePerCharacter() {
+    Start("");
+    QVERIFY(ShowForm());
+    QTest::keyClicks(Line(), "123");
+    QCOMPARE(ChangeLog->Count(), 3);
+    QCOMPARE(ChangeLog->Calls[0].Seen, std::string("1"));
+    QCOMPARE(ChangeLog->Calls[1].Seen, std::string("12"));
+    QCOMPARE(ChangeLog->Calls[2].Seen, std::string("123"));
+    QCOMPARE(Edit->Text(), std::string("123"));
+  }
+
+  void pasteAndUndoRaiseOnce() {
+    Start("7");
+    QVERIFY(ShowForm());
+    Line()->setCursorPosition(1);
+    Paste("456");
+    QCOMPARE(ChangeLog->Count(), 1);
+    QCOMPARE(ChangeLog->Calls[0].Seen, std::string("7456"));
+
+    QTest::keyClick(Line(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(ChangeLog->Count(), 2);
+    QCOMPARE(ChangeLog->Calls[1].Seen, std::string("7"));
+    QCOMPARE(Edit->Text(), std::string("7"));
+    QCOMPARE(Codes(KeyLog->Keys), Codes({22, 26}));
+  }
+
+  void keyFilter_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<int>("code");  // what the handler sees as Key
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<QString>("clipboard");
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTest::newRow("digit") << Qt::Key_5 << "5" << none << false << int('5') << "125" << 1 << "34";
+    QTest::newRow("Enter, refused as 13") << Qt::Key_Return << "\r" << none << false << 13 << "12" << 0 << "34";
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << "\r" << none << false << 13 << "12" << 0 << "34";
+    QTest::newRow("blank") << Qt::Key_Space << " " << none << false << 32 << "12" << 0 << "34";
+    QTest::newRow("letter") << Qt::Key_A << "a" << none << false << int('a') << "12" << 0 << "34";
+    QTest::newRow("capital letter") << Qt::Key_X << "X" << shift << false << int('X') << "12" << 0 << "34";
+    QTest::newRow("minus") << Qt::Key_Minus << "-" << none << false << int('-') << "12" << 0 << "34";
+    QTest::newRow("plus") << Qt::Key_Plus << "+" << shift << false << int('+') << "12" << 0 << "34";
+    QTest::newRow("dollar") << Qt::Key_Dollar << "$" << shift << false << int('$') << "12" << 0 << "34";
+    QTest::newRow("e acute") << Qt::Key_Eacute << QString(QChar(0x00E9)) << none << false << 0x00E9 << "12" << 0
+                             << "34";
+    // The dotless i of a Turkish keyboard: its key code is that of I, and the low byte of its
+    // character is the code of "1". Neither may let it through as a digit.
+    QTest::newRow("dotless i") << Qt::Key_I << QString(QChar(0x0131)) << none << false << 0x0131 << "12" << 0
+                               << "34";
+    QTest::newRow("backspace") << Qt::Key_Backspace << "\b" << none << false << 8 << "1" << 1 << "34";
+    QTest::newRow("Ctrl+V pastes") << Qt::Key_V << "v" << ctrl << false << 22 << "1234" << 1 << "34";
+    QTest::newRow("Ctrl+V over a selection") << Qt::Key_V << "v" << ctrl << true << 22 << "34" << 1 << "34";
+    QTest::newRow("Ctrl+A selects") << Qt::Key_A << "a" << ctrl << false << 1 << "12" << 0 << "34";
+    QTest::newRow("Ctrl+C copies") << Qt::Key_C << "c" << ctrl << true << 3 << "12" << 0 << "12";
+    QTest::newRow("Ctrl+X cuts") << Qt::Key_X << "x" << ctrl << true << 24 << "" << 1 << "12";
+  }
+
+  // The filter sees each typed character by reference before the field does; a character it
+  // sets to 0 never reaches the field. Control characters it passes do their usual work.
+  void keyFilter() {
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, selectAll);
+    QFETCH(int, code);
+    QFETCH(QString, after);
+    QFETCH(int, changes);
+    QFETCH(QString, clipboard);
+    Start("12");
+    QVERIFY(ShowForm());
+    QGuiApplication::clipboard()->setText("34");
+    if (selectAll) Line()->selectAll();
+    else Line()->setCursorPosition(2);
+
+    QTest::sendKeyEvent(QTest::Click, Line(), key, text, modifiers);
+
+    QCOMPARE(Codes(KeyLog->Keys), Codes({char32_t(code)}));
+    QCOMPARE(Texts(KeyLog->KeySeen), QStringList{"12"});
+    QCOMPARE(KeyLog->KeySenders, (std::vector<TObject*>{Edit}));
+    QCOMPARE(Line()->text(), after);
+    QCOMPARE(QString::fromStdString(Edit->Text()), after);
+    QCOMPARE(ChangeLog->Count(), changes);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_A) QCOMPARE(Line()->selectedText(), QString("12"));
+  }
+
+  void keysWithoutCharacter_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caretAfter");
+    QTest::newRow("Delete") << Qt::Key_Delete << 0 << "2" << 0;
+    QTest::newRow("Left") << Qt::Key_Left << 2 << "12" << 1;
+    QTest::newRow("Right") << Qt::Key_Right << 0 << "12" << 1;
+    QTest::newRow("Home") << Qt::Key_Home << 2 << "12" << 0;
+    QTest::newRow("End") << Qt::Key_End << 0 << "12" << 2;
+  }
+
+  // Keys that move the caret or delete type no character: the filter never sees them, and
+  // they work even under a filter that refuses everything.
+  void keysWithoutCharacter() {
+    QFETCH(Qt::Key, key);
+    QFETCH(int, caret);
+    QFETCH(QString, after);
+    QFETCH(int, caretAfter);
+    Start("12");
+    KeyLog->Refuse = [](char32_t) { return true; };
+    QVERIFY(ShowForm());
+    Line()->setCursorPosition(caret);
+
+    QTest::keyClick(Line(), key);
+
+    QVERIFY(KeyLog->Keys.empty());
+    QCOMPARE(Line()->text(), after);
+    QCOMPARE(Line()->cursorPosition(), caretAfter);
+    QCOMPARE(ChangeLog->Count(), after == "12" ? 0 : 1);
+  }
+
+  void filterMayReplaceTheCharacter() {
+    Start("");
+    KeyLog->Refuse = nullptr;
+    KeyLog->Replace = [](char32_t key) { return key == U'x' ? U'X' : key; };
+    QTest::keyClicks(Line(), "axb");
+    QCOMPARE(Edit->Text(), std::string("aXb"));
+    QCOMPARE(ChangeLog->Count(), 3);
+  }
+
+  void inputMethodCommit_data() {
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("digits and a letter") << "1a2" << "12" << 1;
+    QTest::newRow("only digits") << "345" << "345" << 1;
+    QTest::newRow("only refused") << "ab" << "" << 0;
+  }
+
+  // Text committed by an input method is typed text: each of its characters passes the
+  // filter, and what is left is inserted as one edit.
+  void inputMethodCommit() {
+    QFETCH(QString, commit);
+    QFETCH(QString, after);
+    QFETCH(int, changes);
+    Start("");
+    QVERIFY(ShowForm());
+    QInputMethodEvent event;
+    event.setCommitString(commit);
+    QApplication::sendEvent(Line(), &event);
+
+    std::vector<char32_t> expected;
+    for (char32_t c : commit.toUcs4()) expected.push_back(c);
+    QCOMPARE(Codes(KeyLog->Keys), Codes(expected));
+    QCOMPARE(Line()->text(), after);
+    QCOMPARE(ChangeLog->Count(), changes);
+  }
+
+  void maxLength_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("tenth character typed") << "123456789" << false << false << "0" << "1234567890";
+    QTest::newRow("eleventh character typed") << "1234567890" << false << false << "1" << "1234567890";
+    QTest::newRow("zero-padded paste, too long") << "" << false << true << "0000000000000000042" << "";
+    QTest::newRow("blanks before the largest value") << "" << false << true << "   2147483647" << "";
+    QTest::newRow("largest value pasted") << "" << false << true << "2147483647" << "2147483647";
+    QTest::newRow("paste filling up to the limit") << "12345678" << false << true << "90" << "1234567890";
+    QTest::newRow("paste one past the limit") << "12345678" << false << true << "901" << "12345678";
+    QTest::newRow("paste over the whole text") << "1234567890" << true << true << "42" << "42";
+  }
+
+  // The limit refuses an edit whole, never cuts it: a paste cut to ten characters would be a
+  // different number than the one copied.
+  void maxLength() {
+    QFETCH(QString, before);
+    QFETCH(bool, selectAll);
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QString, after);
+    Edit->SetMaxLength(10);
+    Start(before.toStdString());
+    QVERIFY(ShowForm());
+    if (selectAll) Line()->selectAll();
+    else Line()->setCursorPosition(before.size());
+
+    if (paste) Paste(input);
+    else QTest::keyClicks(Line(), input);
+
+    QCOMPARE(Line()->text(), after);
+    QCOMPARE(QString::fromStdString(Edit->Text()), after);
+    QCOMPARE(ChangeLog->Count(), after == before ? 0 : 1);
+  }
+
+  void maxLengthLeavesCodeWritesAlone() {
+    Edit->SetMaxLength(10);
+    Start("0");
+    Edit->SetText("123456789012");
+    QCOMPARE(Edit->Text(), std::string("123456789012"));
+    QCOMPARE(Line()->text(), QString("123456789012"));
+    QCOMPARE(ChangeLog->Count(), 1);
+  }
+
+  void readOnlyRefusesEdits_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("selectAll");
+    QTest::newRow("digit") << Qt::Key_3 << Qt::KeyboardModifiers() << false;
+    QTest::newRow("backspace") << Qt::Key_Backspace << Qt::KeyboardModifiers() << false;
+    QTest::newRow("Delete") << Qt::Key_Delete << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Ctrl+V") << Qt::Key_V << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("Ctrl+X") << Qt::Key_X << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+  }
+
+  void readOnlyRefusesEdits() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, selectAll);
+    Edit->SetReadOnly(true);
+    Start("12");
+    QVERIFY(ShowForm());
+    QGuiApplication::clipboard()->setText("34");
+    if (selectAll) Line()->selectAll();
+    else Line()->setCursorPosition(2);
+
+    QTest::keyClick(Line(), key, modifiers);
+
+    QCOMPARE(Line()->text(), QString("12"));
+    QCOMPARE(Edit->Text(), std::string("12"));
+    QCOMPARE(ChangeLog->Count(), 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("34"));
+  }
+
+  void readOnlyStillSelectsAndCopies() {
+    Edit->SetReadOnly(true);
+    Start("set dmflags 5");
+    QVERIFY(ShowForm());
+    QGuiApplication::clipboard()->setText("");
+    QTest::keyClick(Line(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Line(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(Line()->selectedText(), QString("set dmflags 5"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("set dmflags 5"));
+    QCOMPARE(ChangeLog->Count(), 0);
+  }
+
+  void fontColourColoursTheText() {
+    Start("12abc");
+    QVERIFY(ShowForm());
+    Edit->Font()->SetColor(clRed);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      QCOMPARE(Line()->palette().color(group, QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(Edit->Font()->Color(), clRed);
+
+    Edit->Font()->SetColor(clWindowText);
+    QCOMPARE(Line()->palette().color(QPalette::Active, QPalette::Text),
+             QApplication::palette().color(QPalette::Active, QPalette::Text));
+    QCOMPARE(ChangeLog->Count(), 0);
+    QCOMPARE(Edit->Text(), std::string("12abc"));
+  }
+
+  // Tabbing into the field selects its whole text, so the next key replaces it; a click only
+  // places the caret.
+  void focusByKeyboardSelectsAll() {
+    auto* second = new TEdit(Form);
+    second->SetParent(Form);
+    second->SetBounds(8, 40, 200, 21);
+    second->SetText("12345");
+    QVERIFY(ShowForm());
+    Edit->SetFocus();
+    QTRY_VERIFY(Line()->hasFocus());
+    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+
+    QTest::keyClick(Line(), Qt::Key_Tab);
+
+    QTRY_VERIFY(secondLine->hasFocus());
+    QCOMPARE(secondLine->selectedText(), QString("12345"));
+  }
+
+  void focusByMouseOnlyPlacesTheCaret() {
+    auto* second = new TEdit(Form);
+    second->SetParent(Form);
+    second->SetBounds(8, 40, 200, 21);
+    second->SetText("12345");
+    QVERIFY(ShowForm());
+    Edit->SetFocus();
+    QTRY_VERIFY(Line()->hasFocus());
+    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+
+    const QPoint nearTheRightEnd(secondLine->width() - 6, secondLine->height() / 2);
+    QTest::mouseClick(secondLine, Qt::LeftButton, Qt::NoModifier, nearTheRightEnd);
+
+    QTRY_VERIFY(secondLine->hasFocus());
+    QVERIFY(!secondLine->hasSelectedText());
+    QCOMPARE(secondLine->cursorPosition(), 5);
+  }
+};
+
+VARNOK_QTEST_MAIN(EditTest)
+#include "edit_qtest.moc"
