@@ -1,3 +1,24 @@
 #pragma once
 // The program's entry: sets up the application, creates the main form and runs until it closes.
+
+#include "Forms.h"
+#include "SysUtils.h"
+
+// The start-up steps for a main form of class F, stored in mainForm. The exit code is 0 after
+// the window was closed, also when an error reached the error box on the way, and 1 when
+// start-up failed before the window could be shown.
+template <class F>
+int StartUp(F*& mainForm, int showCommand = SW_SHOWDEFAULT) {
+  try {
+    Application->Initialize();
+    Application->SetTitle("Varnok dmflags");
+    Application->CreateForm(mainForm);
+    Application->Run(showCommand);
+  } catch (Exception& E) {
+    Application->ShowException(&E);
+    if (!Application->MainFormShown()) return 1;
+  }
+  return 0;
+}
+
 int WinMain();

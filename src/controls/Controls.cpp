@@ -141,6 +141,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   FWidth = width;
   FHeight = height;
   ApplyGeometry();
+  // A move or resize from code sets new distances for the anchors to keep; one made by the
+  // parent's layout follows them.
+  if (FParent && !FParent->FAligning && !Loading()) UpdateAnchorRules();
 }
 
 void TControl::ApplyGeometry() {
@@ -395,6 +398,8 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
 }
 
 void TWinControl::AlignControls() {
+  FAligning = true;
+  const TScopeExit done([this] { FAligning = false; });
   int top = 0, bottom = ClientHeight();
   const int width = ClientWidth();
   // Aligned children in creation order within each kind: the top ones stack downwards, the

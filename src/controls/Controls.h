@@ -241,6 +241,7 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* control);
 
   std::vector<TControl*> FControls;
+  bool FAligning = false;  // the children are being placed by alignment and anchors
   int FTabOrder = -1;
   bool FTabStop = false;
 };

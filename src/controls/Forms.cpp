@@ -77,6 +77,8 @@ class TQtApplication : public QApplication {
 };
 
 QtMessageHandler PreviousHandler = nullptr;
+// What the toolkit says while it connects, held back until it is known whether it succeeded.
+std::vector<std::pair<QtMsgType, QString>>* StartupMessages = nullptr;
 
 // While the toolkit connects to the display, a failure is fatal to it; the program then says
 // so in one line and ends with exit code 1 instead of aborting.
@@ -89,8 +91,8 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     std::fflush(stderr);
     std::_Exit(1);
   }
-  if (type == QtWarningMsg && message.contains("could not connect to display")) return;
-  if (PreviousHandler) PreviousHandler(type, context, message);
+  (void)context;
+  if (StartupMessages) StartupMessages->emplace_back(type, message);
 }
 
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
@@ -316,7 +318,8 @@ void TForm::CloseRequested() {
   if (Application && Application->MainForm() == this) Application->Terminate();
 }
 
-TApplication::TApplication(std::string commandLine) : TComponent(nullptr), FCommandLine(std::move(commandLine)) {
+TApplication::TApplication(std::string commandLine)
+    : TComponent(nullptr), FPrevious(Application), FCommandLine(std::move(commandLine)) {
   Application = this;
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setStyle(new TApplicationStyle(QApplication::style()->name()));
@@ -331,7 +334,7 @@ TApplication::~TApplication() {
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* form = dynamic_cast<TForm*>(Components(i))) form->Handle()->hide();
   DestroyComponents();
-  if (Application == this) Application = nullptr;
+  if (Application == this) Application = FPrevious;
 }
 
 void TApplication::SetTitle(const std::string& title) {
@@ -429,9 +432,17 @@ TApplicationHost::TApplicationHost(int& argc, char** argv) : FImpl(new TImpl) {
   // The command line is rebuilt before the toolkit takes its own options out of argv, so that
   // argument 1 is the first thing the user typed.
   const std::string commandLine = controls::BuildCommandLine(std::vector<std::string>(argv, argv + argc));
+  std::vector<std::pair<QtMsgType, QString>> held;
+  StartupMessages = &held;
   PreviousHandler = qInstallMessageHandler(StartupMessageHandler);
   FImpl->Qt = std::make_unique<TQtApplication>(argc, argv);
   qInstallMessageHandler(PreviousHandler);
+  StartupMessages = nullptr;
+  for (const auto& [type, message] : held) {
+    if (type == QtDebugMsg) qDebug("%s", qUtf8Printable(message));
+    else if (type == QtInfoMsg) qInfo("%s", qUtf8Printable(message));
+    else qWarning("%s", qUtf8Printable(message));
+  }
   FImpl->App = std::make_unique<TApplication>(commandLine);
 }
 

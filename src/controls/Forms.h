@@ -149,6 +149,7 @@ class TApplication : public TComponent {
   void FormCreated(TForm* form);
   void ShowErrorBox(const std::string& message);
 
+  TApplication* FPrevious;  // the application object that this one stands in for, if any
   std::string FCommandLine;
   std::string FTitle;
   TForm* FMainForm = nullptr;

@@ -55,8 +55,12 @@ class TMaxLengthValidator : public QValidator {
  public:
   explicit TMaxLengthValidator(QObject* parent) : QValidator(parent) {}
   int MaxLength = 0;
+  // A text written from code may be longer than the limit; it stays valid as it is, so that
+  // the next edit that goes past the limit is refused like any other.
+  int WrittenLength = 0;
   State validate(QString& input, int&) const override {
-    if (MaxLength > 0 && input.toUcs4().size() > MaxLength) return Invalid;
+    const qsizetype length = input.toUcs4().size();
+    if (MaxLength > 0 && length > MaxLength && length > WrittenLength) return Invalid;
     return Acceptable;
   }
 };
@@ -152,7 +156,9 @@ void TEdit::SetText(const std::string& text) {
   if (edit) {
     // The widget reports this write back as a change; it then equals the stored text and is
     // not raised a second time.
-    edit->setText(QString::fromStdString(text));
+    const QString shown = QString::fromStdString(text);
+    edit->Validator->WrittenLength = static_cast<int>(shown.toUcs4().size());
+    edit->setText(shown);
   }
   Raise(OnChange);
 }
