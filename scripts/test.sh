@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build's suite, the same suite built with
+# AddressSanitizer, UndefinedBehaviorSanitizer and leak checking, and the fuzz targets over
+# their corpora and for a bounded time. Installs the Debian packages it needs first.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/deps.sh" test
+jobs=$(nproc)
+
+echo "== normal build"
+build="$here/build/test"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVARNOK_BUILD_BENCH=ON
+cmake --build "$build" --parallel "$jobs"
+(cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+
+echo "== sanitizer build"
+"$here/scripts/sanitize.sh" "$here/build/asan"
+
+echo "== fuzzing"
+"$here/fuzz/run.sh" "${FUZZ_SECONDS:-20}"
+echo "== all tests passed"
