@@ -209,6 +209,8 @@ void TForm::RecordAnchors(TWinControl* control) {
 }
 
 void TForm::Loaded() {
+  // Everything has been read: from here on the form lays itself out like a form in use.
+  SetLoading(false);
   TWinControl::Loaded();
   // Scaling, once, for the display the form is created on: the font follows the resolution,
   // and the stored geometry follows the line height that the font then has. The outer size of

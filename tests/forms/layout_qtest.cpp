@@ -120,7 +120,7 @@ class TLayoutTest : public QObject {
     QTest::newRow("100 wider") << QSize(297, 248);
     QTest::newRow("taller") << QSize(197, 348);
     QTest::newRow("lower") << QSize(197, 148);
-    QTest::newRow("wider and lower") << QSize(400, 120);
+    QTest::newRow("wider and lower") << QSize(400, 160);
   }
 
   void resizing() {
