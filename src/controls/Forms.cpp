@@ -76,6 +76,20 @@ class TQtApplication : public QApplication {
   }
 };
 
+// Tells the forms when the desktop's palette changed: the toolkit tells the application
+// object, not the widgets whose colours the control layer has set itself.
+class TPaletteWatch : public QObject {
+ public:
+  TPaletteWatch(TApplication* application, QObject* parent) : QObject(parent), Owner(application) {}
+  TApplication* Owner;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+      for (int i = 0; i < Owner->ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TForm*>(Owner->Components(i))) form->SystemColorsChanged();
+    return false;
+  }
+};
+
 QtMessageHandler PreviousHandler = nullptr;
 // What the toolkit says while it connects, held back until it is known whether it succeeded.
 std::vector<std::pair<QtMsgType, QString>>* StartupMessages = nullptr;
@@ -191,6 +205,17 @@ void TForm::LayoutClient() {
 }
 
 void TForm::WindowResized() { LayoutClient(); }
+
+void TForm::SystemColorsChanged() {
+  // The system colours are the desktop's: when its palette changes (a dark theme, say), every
+  // control takes the new colours; fixed colours such as the link's blue stay.
+  std::function<void(TControl*)> refresh = [&](TControl* control) {
+    control->ParentChanged();
+    if (auto* win = dynamic_cast<TWinControl*>(control))
+      for (int i = 0; i < win->ControlCount(); ++i) refresh(win->Controls(i));
+  };
+  refresh(this);
+}
 
 void TForm::AdjustAll(TWinControl* control) {
   for (int i = 0; i < control->ControlCount(); ++i) {
@@ -324,6 +349,8 @@ TApplication::TApplication(std::string commandLine)
     : TComponent(nullptr), FPrevious(Application), FCommandLine(std::move(commandLine)) {
   Application = this;
   QApplication::setQuitOnLastWindowClosed(false);
+  FPaletteWatch = new TPaletteWatch(this, qApp);
+  qApp->installEventFilter(FPaletteWatch);
   QApplication::setStyle(new TApplicationStyle(QApplication::style()->name()));
   // The application icon: every window without an icon of its own shows it.
   const QIcon icon(":/MAINICON.ico");
@@ -332,6 +359,7 @@ TApplication::TApplication(std::string commandLine)
 
 TApplication::~TApplication() {
   MarkDestroying();
+  delete FPaletteWatch;
   // The clean-up at the end of the program: the forms are hidden, then destroyed.
   for (int i = 0; i < ComponentCount(); ++i)
     if (auto* form = dynamic_cast<TForm*>(Components(i))) form->Handle()->hide();

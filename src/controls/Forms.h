@@ -14,6 +14,7 @@
 #include "Controls.h"
 #include "SysUtils.h"
 
+class QObject;
 class QScrollBar;
 class TApplication;
 
@@ -78,6 +79,7 @@ class TForm : public TWinControl {
   void CloseRequested();
   void WindowStateChanged();
   void WindowExposed();
+  void SystemColorsChanged();
 
  private:
   void DoShow();
@@ -149,6 +151,7 @@ class TApplication : public TComponent {
   void FormCreated(TForm* form);
   void ShowErrorBox(const std::string& message);
 
+  QObject* FPaletteWatch;   // tells the forms of a new desktop palette
   TApplication* FPrevious;  // the application object that this one stands in for, if any
   std::string FCommandLine;
   std::string FTitle;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QValidator>
 #include <algorithm>
 
@@ -139,6 +140,29 @@ class TQtLabel : public QLabel {
   }
 };
 
+// A frame with its caption set into the top edge, the caption's background cut out of the
+// line. The toolkit's own group box keeps its role and title for assistive technology.
+class TQtGroupBox : public QGroupBox {
+ public:
+  TQtGroupBox() { setFocusPolicy(Qt::NoFocus); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (title().isEmpty()) return;
+    const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
+    painter.fillRect(caption, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
+  }
+};
+
 }  // namespace
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner, new TQtEdit(this)) {
@@ -261,8 +285,7 @@ void TLabel::ColorChanged() {
   if (FWidget) FWidget->setAutoFillBackground(!FTransparent);
 }
 
-TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new QGroupBox) {
-  FWidget->setFocusPolicy(Qt::NoFocus);
+TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new TQtGroupBox) {
   FWidth = 185;
   FHeight = 105;
 }

@@ -280,6 +280,28 @@ class TLayoutTest : public QObject {
     QCOMPARE(d.Form->ECmd->Text(), std::string());
   }
 
+  // A dark desktop palette reaches every system colour at once; the fixed blue stays.
+  void followsTheDesktopPalette() {
+    TFormDriver d;
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::Base, QColor(20, 20, 20));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    QApplication::setPalette(dark);
+    QCOMPARE(d.Value()->palette().color(QPalette::Base), QColor(20, 20, 20));
+    QCOMPARE(d.Value()->palette().color(QPalette::Text), QColor(230, 230, 230));
+    QCOMPARE(d.Command()->palette().color(QPalette::Base), QColor(40, 40, 40));
+    QCOMPARE(d.Form->Panel2->Handle()->palette().color(QPalette::Window), QColor(40, 40, 40));
+    QCOMPARE(d.Form->Label1->Handle()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    d.PasteOverAll("abc");
+    QVERIFY(d.Red());
+    QApplication::setPalette(before);
+    QVERIFY(d.Red());
+    QCOMPARE(d.Value()->palette().color(QPalette::Base), before.color(QPalette::Base));
+  }
+
   void looks() {
     TFormDriver d;
     auto* label = static_cast<QLabel*>(d.Form->Label1->Handle());
