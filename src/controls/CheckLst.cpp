@@ -1,11 +1,14 @@
 #include "CheckLst.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QPointer>
 #include <algorithm>
 
 #include "SysUtils.h"
@@ -139,9 +142,98 @@ class TQtCheckList : public QListWidget {
 
 TQtCheckList* List(QWidget* widget) { return static_cast<TQtCheckList*>(widget); }
 
+// One item of the list for assistive technology: its label, its mark as a checkable state,
+// and a toggle action that counts as the user's toggle, so the value and command follow.
+class TCheckItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  TCheckItemAccessible(TQtCheckList* list, int row) : FList(list), FRow(row) {}
+
+  bool isValid() const override { return FList && FRow < FList->count(); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override { return FList ? FList->window()->windowHandle() : nullptr; }
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(FList.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QString text(QAccessible::Text t) const override {
+    return isValid() && t == QAccessible::Name ? FList->item(FRow)->text() : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect r = FList->visualItemRect(FList->item(FRow));
+    return QRect(FList->viewport()->mapToGlobal(r.topLeft()), r.size());
+  }
+  QAccessible::Role role() const override { return QAccessible::CheckBox; }
+  QAccessible::State state() const override {
+    QAccessible::State s;
+    if (!isValid()) return s;
+    s.checkable = true;
+    s.checked = FList->item(FRow)->checkState() == Qt::Checked;
+    s.selectable = true;
+    s.selected = FList->item(FRow)->isSelected();
+    s.focusable = true;
+    s.focused = FList->hasFocus() && FList->currentRow() == FRow;
+    return s;
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return {toggleAction()}; }
+  void doAction(const QString& name) override {
+    if (name == toggleAction() && isValid()) FList->Owner->UserToggle(FRow);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Space")}; }
+
+ private:
+  QPointer<TQtCheckList> FList;
+  int FRow;
+};
+
+class TCheckListAccessible : public QAccessibleWidget {
+ public:
+  explicit TCheckListAccessible(TQtCheckList* list) : QAccessibleWidget(list, QAccessible::List) {}
+  ~TCheckListAccessible() override {
+    for (QAccessible::Id id : FItems) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return List()->count(); }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= List()->count()) return nullptr;
+    while (int(FItems.size()) <= index)
+      FItems.push_back(QAccessible::registerAccessibleInterface(new TCheckItemAccessible(List(), int(FItems.size()))));
+    return QAccessible::accessibleInterface(FItems[index]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (QAccessible::accessibleInterface(FItems[i]) == child) return int(i);
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint local = List()->viewport()->mapFromGlobal(QPoint(x, y));
+    QListWidgetItem* item = List()->itemAt(local);
+    return item ? child(List()->row(item)) : nullptr;
+  }
+
+ private:
+  TQtCheckList* List() const { return static_cast<TQtCheckList*>(widget()); }
+  mutable std::vector<QAccessible::Id> FItems;
+};
+
+QAccessibleInterface* CheckListAccessibleFactory(const QString&, QObject* object) {
+  if (auto* list = dynamic_cast<TQtCheckList*>(object)) return new TCheckListAccessible(list);
+  return nullptr;
+}
+
 }  // namespace
 
 TCheckListBox::TCheckListBox(TComponent* owner) : TWinControl(owner, new TQtCheckList(this)) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(CheckListAccessibleFactory);
+    return true;
+  }();
+  (void)factoryInstalled;
   SetTabStop(true);
   FColor = clWindow;
   FParentColor = false;
@@ -199,6 +291,15 @@ void TCheckListBox::SetChecked(int index, bool checked) {
   List(FWidget)->Marks[index] = checked;
   List(FWidget)->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   FWritingMarks = false;
+  if (QAccessible::isActive()) {
+    if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(FWidget))
+      if (QAccessibleInterface* item = list->child(index)) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(item, changed);
+        QAccessible::updateAccessibility(&event);
+      }
+  }
 }
 
 void TCheckListBox::UserToggle(int index) {

@@ -1,6 +1,7 @@
 // The main window's behaviour: the value field, the marks and the command kept in step through
 // real key, mouse and menu events.
 
+#include <QAccessible>
 #include <QSignalSpy>
 
 #include "FormFixture.h"
@@ -156,6 +157,39 @@ class TBehaviourTest : public QObject {
     QCOMPARE(valueChanges.count(), 1);
     QCOMPARE(commandChanges.count(), 1);
     QCOMPARE(d.Form->ECmd->Text(), std::string("set dmflags 5"));
+  }
+
+  // Assistive technology sees each control's role, text and state, and a toggle it asks for
+  // is the user's toggle: the field and the command follow.
+  void assistiveTechnology() {
+    TFormDriver d;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.Flags());
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->childCount(), 12);
+    QAccessibleInterface* item = list->child(2);
+    QCOMPARE(item->text(QAccessible::Name), QString("Weapons Stay"));
+    QVERIFY(item->state().checkable);
+    QVERIFY(!item->state().checked);
+    QVERIFY(item->actionInterface());
+    item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(item->state().checked);
+    QCOMPARE(d.Form->EFlag->Text(), std::string("4"));
+    QCOMPARE(d.Form->ECmd->Text(), std::string("set dmflags 4"));
+    QVERIFY(d.Idle());
+    QCOMPARE(list->childAt(d.Flags()->viewport()->mapToGlobal(d.TextPoint(2)).x(),
+                           d.Flags()->viewport()->mapToGlobal(d.TextPoint(2)).y()), item);
+
+    QAccessibleInterface* value = QAccessible::queryAccessibleInterface(d.Value());
+    QCOMPARE(value->role(), QAccessible::EditableText);
+    QCOMPARE(value->text(QAccessible::Name), QString("DM Flags"));
+    QCOMPARE(value->text(QAccessible::Value), QString("4"));
+    QAccessibleInterface* command = QAccessible::queryAccessibleInterface(d.Command());
+    QCOMPARE(command->text(QAccessible::Name), QString("Command line"));
+    QVERIFY(command->state().readOnly);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(d.Form->PopupMenu1->Handle());
+    QCOMPARE(menu->childCount(), 4);
+    QCOMPARE(menu->child(0)->text(QAccessible::Name), QString("Select All"));
+    QCOMPARE(menu->child(2)->role(), QAccessible::Separator);
   }
 
   // An error inside a handler reaches the error box; the guard and both slots are restored,
