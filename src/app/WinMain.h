@@ -17,6 +17,11 @@ int StartUp(F*& mainForm, int showCommand = SW_SHOWDEFAULT) {
   } catch (Exception& E) {
     Application->ShowException(&E);
     if (!Application->MainFormShown()) return 1;
+  } catch (...) {
+    // An error of another kind, such as a library's std::exception, is handled as it would be
+    // in a handler: its text in the error box, or a last-resort line on standard error.
+    Application->HandleException(nullptr);
+    if (!Application->MainFormShown()) return 1;
   }
   return 0;
 }

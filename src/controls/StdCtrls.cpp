@@ -240,10 +240,6 @@ void TEdit::Loaded() {
     FWidget->setAccessibleName(QString::fromStdString(box->Caption()));
 }
 
-void TEdit::FontChanged() {
-  TWinControl::FontChanged();
-}
-
 void TEdit::ColorChanged() {
   if (!FWidget) return;
   QPalette palette = FWidget->palette();

@@ -42,7 +42,6 @@ class TEdit : public TWinControl {
   bool FilterKey(char32_t& key);
 
  protected:
-  void FontChanged() override;
   void ColorChanged() override;
 
  private:

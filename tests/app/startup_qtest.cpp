@@ -35,6 +35,13 @@ class TBrokenForm : public TForm {
   }
 };
 
+// A main form whose creation runs out of memory.
+class TStarvedForm : public TForm {
+ public:
+  static constexpr const char* ClassName = "TStarvedForm";
+  explicit TStarvedForm(TComponent* owner) : TForm(owner) { throw std::bad_alloc(); }
+};
+
 bool AnyWindowVisible() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && !qobject_cast<QMessageBox*>(w)) return true;
@@ -150,6 +157,17 @@ class TStartupTest : public QObject {
     QVERIFY(box.Text.endsWith('.'));
     QVERIFY(!windowUp);
     QVERIFY(!AnyWindowVisible());
+  }
+
+  void libraryErrorWhileTheFormIsCreated() {
+    TApplication app(CommandLineOf({}));
+    testsupport::TModalWatch watch;
+    TStarvedForm* form = nullptr;
+    QCOMPARE(StartUp(form), 1);
+    QCOMPARE(form, nullptr);
+    QCOMPARE(int(watch.Seen().size()), 1);
+    QCOMPARE(watch.Seen().front().Text, QString("std::bad_alloc."));
+    QCOMPARE(watch.Seen().front().Icon, QMessageBox::Critical);
   }
 
   // An error inside a handler reaches the box; the program goes on and ends normally.
