@@ -12,7 +12,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool libx11-dev imagemagick
+  xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   desktop-file-utils appstream dpkg-dev file
 )
 

@@ -213,35 +213,71 @@ void TControl::SetParentColor(bool value) {
   ColorChanged();
 }
 
-void TControl::FontChanged() {
+void TControl::ApplyFont() {
   if (FParentFont && FParent) FFont.Copy(FParent->FFont);
   if (!FWidget) return;
-  FWidget->setFont(EffectiveFont().ToQFont());
+  FWidget->setFont(FFont.ToQFont());
   QPalette palette = FWidget->palette();
-  const QColor text = ColorToQColor(EffectiveFont().Color());
+  const QColor text = ColorToQColor(FFont.Color());
   palette.setColor(QPalette::WindowText, text);
   palette.setColor(QPalette::Text, text);
   FWidget->setPalette(palette);
-  if (!Loading()) AdjustSize();
+}
+
+void TControl::ApplyColor() {
+  if (!FWidget) return;
+  QPalette palette = FWidget->palette();
+  palette.setColor(QPalette::Window, ColorToQColor(Color()));
+  FWidget->setPalette(palette);
+}
+
+void TControl::ApplyHint() {
+  if (!FWidget) return;
+  // A hint shows after the pointer has rested for half a second (the application's style sets
+  // that) and stays for two and a half seconds.
+  const bool show = ShowHint() && !FHint.empty();
+  FWidget->setToolTip(show ? QString::fromStdString(FHint) : QString());
+  FWidget->setToolTipDuration(show ? 2500 : -1);
+}
+
+// While a form is being read, fonts, colours and hints are only stored: the form applies them
+// once, to every control, when it has been read whole.
+void TControl::FontChanged() {
+  if (Loading()) return;
+  ApplyFont();
+  AdjustSize();
   if (auto* win = dynamic_cast<TWinControl*>(this))
     for (int i = 0; i < win->ControlCount(); ++i)
       if (win->Controls(i)->FParentFont) win->Controls(i)->FontChanged();
 }
 
 void TControl::ColorChanged() {
-  if (!FWidget) return;
-  QPalette palette = FWidget->palette();
-  palette.setColor(QPalette::Window, ColorToQColor(Color()));
-  FWidget->setPalette(palette);
+  if (Loading()) return;
+  ApplyColor();
   if (auto* win = dynamic_cast<TWinControl*>(this))
     for (int i = 0; i < win->ControlCount(); ++i)
       if (win->Controls(i)->FParentColor) win->Controls(i)->ColorChanged();
+}
+
+void TControl::UpdateHint() {
+  if (Loading()) return;
+  ApplyHint();
+  if (auto* win = dynamic_cast<TWinControl*>(this))
+    for (int i = 0; i < win->ControlCount(); ++i) win->Controls(i)->UpdateHint();
 }
 
 void TControl::ParentChanged() {
   FontChanged();
   ColorChanged();
   UpdateHint();
+}
+
+void TControl::ApplyLooks() {
+  ApplyFont();
+  ApplyColor();
+  ApplyHint();
+  if (auto* win = dynamic_cast<TWinControl*>(this))
+    for (int i = 0; i < win->ControlCount(); ++i) win->Controls(i)->ApplyLooks();
 }
 
 void TControl::SetHint(const std::string& hint) {
@@ -263,17 +299,6 @@ void TControl::SetShowHint(bool value) {
 void TControl::SetParentShowHint(bool value) {
   FParentShowHint = value;
   UpdateHint();
-}
-
-void TControl::UpdateHint() {
-  if (!FWidget) return;
-  // A hint shows after the pointer has rested for half a second (the application's style sets
-  // that) and stays for two and a half seconds.
-  const bool show = ShowHint() && !FHint.empty();
-  FWidget->setToolTip(show ? QString::fromStdString(FHint) : QString());
-  FWidget->setToolTipDuration(show ? 2500 : -1);
-  if (auto* win = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < win->ControlCount(); ++i) win->Controls(i)->UpdateHint();
 }
 
 void TControl::SetVisible(bool visible) {
@@ -344,11 +369,7 @@ void TControl::ChangeScale(int m, int d) {
   ApplyGeometry();
 }
 
-void TControl::Loaded() {
-  ParentChanged();
-  AdjustSize();
-  ApplyGeometry();
-}
+void TControl::Loaded() { ApplyGeometry(); }
 
 void TControl::Raise(const TNotifyEvent& event) {
   if (Loading()) return;
@@ -436,7 +457,6 @@ void TWinControl::ChangeScale(int m, int d) {
   for (TControl* c : FControls) c->ChangeScale(m, d);
 }
 
-void TWinControl::ParentChanged() { TControl::ParentChanged(); }
 
 void TWinControl::CollectTabStops(std::vector<TWinControl*>& stops) {
   std::vector<TWinControl*> children;

@@ -166,17 +166,25 @@ class TControl : public TComponent {
   void AnchorTo(int parentWidth, int parentHeight);
 
   void Loaded() override;
-  // Re-applies the palette and font, for example after the desktop's colours changed.
-  virtual void ParentChanged();
+  // Takes the font, colour and hint setting that now follow from the parent.
+  void ParentChanged();
+  // Applies font, colour and hint to this control and all below it, each once.
+  void ApplyLooks();
 
  protected:
   TControl(TComponent* owner, QWidget* widget);
 
   // Calls a handler through the application's protected dispatch; nothing while loading.
   void Raise(const TNotifyEvent& event);
-  virtual void FontChanged();
-  virtual void ColorChanged();
+  // Apply the font, colour or hint to the widget, and pass the change on to the children that
+  // take theirs from this control.
+  void FontChanged();
+  void ColorChanged();
   void UpdateHint();
+  // Put this control's own font, colour or hint on its widget, nothing more.
+  void ApplyFont();
+  virtual void ApplyColor();
+  void ApplyHint();
   void ApplyGeometry();
   // Drops the widget pointer when the widget was destroyed along with its Qt parent.
   void WidgetDestroyed() { FWidget = nullptr; }
@@ -229,7 +237,6 @@ class TWinControl : public TControl {
   virtual void AlignControls();
   void SetBounds(int left, int top, int width, int height) override;
   void ChangeScale(int m, int d) override;
-  void ParentChanged() override;
 
   // The tab stops of this control and its children, depth first, each level in tab order.
   void CollectTabStops(std::vector<TWinControl*>& stops);

@@ -209,12 +209,7 @@ void TForm::WindowResized() { LayoutClient(); }
 void TForm::SystemColorsChanged() {
   // The system colours are the desktop's: when its palette changes (a dark theme, say), every
   // control takes the new colours; fixed colours such as the link's blue stay.
-  std::function<void(TControl*)> refresh = [&](TControl* control) {
-    control->ParentChanged();
-    if (auto* win = dynamic_cast<TWinControl*>(control))
-      for (int i = 0; i < win->ControlCount(); ++i) refresh(win->Controls(i));
-  };
-  refresh(this);
+  ApplyLooks();
 }
 
 void TForm::AdjustAll(TWinControl* control) {
@@ -236,7 +231,6 @@ void TForm::RecordAnchors(TWinControl* control) {
 void TForm::Loaded() {
   // Everything has been read: from here on the form lays itself out like a form in use.
   SetLoading(false);
-  TWinControl::Loaded();
   // Scaling, once, for the display the form is created on: the font follows the resolution,
   // and the stored geometry follows the line height that the font then has. The outer size of
   // the window stays as stored.
@@ -251,7 +245,7 @@ void TForm::Loaded() {
     for (TControl* c : FControls) c->ChangeScale(lineHeight, TextHeight);
     TextHeight = lineHeight;
   }
-  FontChanged();
+  ApplyLooks();
   AdjustAll(this);
   RecordAnchors(this);
   LayoutClient();

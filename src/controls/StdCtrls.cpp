@@ -87,7 +87,17 @@ class TQtEdit : public QLineEdit {
       char32_t key = c;
       if (Owner->FilterKey(key)) kept.push_back(key);
     }
-    if (kept == typed) return QLineEdit::keyPressEvent(event);
+    if (kept == typed) {
+      // A plain printable character goes straight in, as typing it would put it; the toolkit's
+      // search for a matching shortcut among the editing keys can never match it.
+      const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+      if (plain && typed.size() == 1 && typed[0] >= 32 && !isReadOnly()) {
+        insert(FromU32(typed));
+        event->accept();
+        return;
+      }
+      return QLineEdit::keyPressEvent(event);
+    }
     event->accept();
     // The filter refused the character, or put another one in its place.
     std::u32string printable;
@@ -240,7 +250,7 @@ void TEdit::Loaded() {
     FWidget->setAccessibleName(QString::fromStdString(box->Caption()));
 }
 
-void TEdit::ColorChanged() {
+void TEdit::ApplyColor() {
   if (!FWidget) return;
   QPalette palette = FWidget->palette();
   palette.setColor(QPalette::Base, ColorToQColor(Color()));
@@ -276,8 +286,8 @@ void TLabel::AdjustSize() {
 
 void TLabel::WidgetClicked() { Raise(OnClick); }
 
-void TLabel::ColorChanged() {
-  TControl::ColorChanged();
+void TLabel::ApplyColor() {
+  TControl::ApplyColor();
   if (FWidget) FWidget->setAutoFillBackground(!FTransparent);
 }
 

@@ -42,7 +42,7 @@ class TEdit : public TWinControl {
   bool FilterKey(char32_t& key);
 
  protected:
-  void ColorChanged() override;
+  void ApplyColor() override;
 
  private:
   int FMaxLength = 0;
@@ -67,7 +67,7 @@ class TLabel : public TControl {
   void WidgetClicked();
 
  protected:
-  void ColorChanged() override;
+  void ApplyColor() override;
 
  private:
   bool FAutoSize = true;
