@@ -4,10 +4,12 @@
 # corpus, so that what the fuzzer finds never changes the committed seeds. Prints the
 # executions of every target and exits non-zero when any target crashed, leaked, timed out or
 # ran out of memory.
-#   fuzz/run.sh [SECONDS_PER_TARGET] [--corpus-only] [--jobs N]
+#   fuzz/run.sh [SECONDS_PER_TARGET] [--corpus-only] [--jobs N] [--fork N]
 #     SECONDS_PER_TARGET  time of the fuzzing phase of each target (default 20)
 #     --corpus-only       run the committed corpus only, no fuzzing phase
 #     --jobs N            run N targets at the same time (default: all of them)
+#     --fork N            fuzz each target in N processes at once (libFuzzer's fork mode), for
+#                         long runs on a machine with cores to spare
 # Environment: FUZZ_BUILD (the build folder, default build/fuzz), FUZZ_TARGETS (names to run,
 # default every target that was built), FUZZ_WORK (scratch folder, default a fresh temporary one),
 # FUZZ_RUNS (stop each fuzzing phase after this many executions as well).
@@ -17,11 +19,13 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=20
 corpus_only=0
 jobs=0
+fork=0
 while (($#)); do
   case $1 in
     --corpus-only) corpus_only=1 ;;
     --jobs) jobs=$2; shift ;;
-    ''|*[!0-9]*) echo "usage: fuzz/run.sh [SECONDS_PER_TARGET] [--corpus-only] [--jobs N]" >&2; exit 2 ;;
+    --fork) fork=$2; shift ;;
+    ''|*[!0-9]*) echo "usage: fuzz/run.sh [SECONDS_PER_TARGET] [--corpus-only] [--jobs N] [--fork N]" >&2; exit 2 ;;
     *) seconds=$1 ;;
   esac
   shift
@@ -53,9 +57,13 @@ max_len() {
 }
 common=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
 
-# Executions of one log: the "Done N runs" line of a corpus run or of a fuzzing phase.
+# Executions of one log: the "Done N runs" line of a single process, or in fork mode the last
+# "#N:" status line, which counts the executions of all its processes.
 runs_in() {
-  sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$1" | tail -n 1
+  local done
+  done=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$1" | tail -n 1)
+  [[ -n $done ]] || done=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$1" | tail -n 1)
+  echo "${done:-0}"
 }
 
 # Runs one target, both phases; its result goes to $work/<name>.result.
@@ -82,6 +90,7 @@ run_target() {
   if ((corpus_only == 0)) && [[ $status == ok ]]; then
     local limit=()
     [[ -n ${FUZZ_RUNS:-} ]] && limit=(-runs="$FUZZ_RUNS")
+    ((fork > 0)) && limit+=(-fork="$fork")
     if ! "$exe" "${common[@]}" -max_len="$(max_len "$name")" -max_total_time="$seconds" "${limit[@]}" \
         -artifact_prefix="$artifacts" "$scratch" >"$work/$name.fuzz.log" 2>&1; then
       status=crash
