@@ -345,7 +345,8 @@ TApplication::TApplication(std::string commandLine)
   QApplication::setQuitOnLastWindowClosed(false);
   FPaletteWatch = new TPaletteWatch(this, qApp);
   qApp->installEventFilter(FPaletteWatch);
-  QApplication::setStyle(new TApplicationStyle(QApplication::style()->name()));
+  // The proxy builds the desktop's default style itself, so that style is made only once.
+  QApplication::setStyle(new TApplicationStyle());
   // The application icon: every window without an icon of its own shows it.
   const QIcon icon(":/MAINICON.ico");
   if (!icon.isNull()) QApplication::setWindowIcon(icon);
