@@ -94,8 +94,19 @@ void TFont::Changed() {
   FControl->FontChanged();
 }
 
+// Lives as a child of a control's widget: when the toolkit destroys the widget along with its
+// parent, the control hears of it and stops using the widget.
+class TWidgetWatch : public QObject {
+ public:
+  TWidgetWatch(TControl* owner, QObject* widget) : QObject(widget), Owner(owner) {}
+  ~TWidgetWatch() override {
+    if (Owner) Owner->WidgetDestroyed();
+  }
+  TControl* Owner;
+};
+
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), FWidget(widget), FFont(this) {
-  QObject::connect(FWidget, &QObject::destroyed, [this] { WidgetDestroyed(); });
+  FWidgetWatch = new TWidgetWatch(this, FWidget);
   FWidget->setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
@@ -106,7 +117,7 @@ TControl::~TControl() {
   if (FWidget) {
     QWidget* w = FWidget;
     FWidget = nullptr;
-    QObject::disconnect(w, &QObject::destroyed, nullptr, nullptr);
+    static_cast<TWidgetWatch*>(FWidgetWatch)->Owner = nullptr;
     delete w;
   }
 }

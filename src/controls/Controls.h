@@ -187,12 +187,17 @@ class TControl : public TComponent {
   void ApplyHint();
   void ApplyGeometry();
   // Drops the widget pointer when the widget was destroyed along with its Qt parent.
-  void WidgetDestroyed() { FWidget = nullptr; }
+  void WidgetDestroyed() {
+    FWidget = nullptr;
+    FWidgetWatch = nullptr;
+  }
+  friend class TWidgetWatch;
 
   friend class TFont;
   friend class TWinControl;
 
   QWidget* FWidget = nullptr;
+  QObject* FWidgetWatch = nullptr;  // a child of the widget that tells when the widget is destroyed
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
