@@ -18,8 +18,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window draws with DejaVu Sans Condensed; without it the desktop substitutes another face.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra")
+# The window draws with DejaVu Sans Condensed (without it the desktop substitutes another face),
+# and opens the mail link through GIO, which it loads only when the link is clicked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra, libglib2.0-0")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The summary above is the synopsis line; CPack indents each line of this long description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "The server of a multiplayer game reads the console variable dmflags, whose
