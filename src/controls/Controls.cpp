@@ -57,15 +57,6 @@ void TFont::SetHeight(int height) { if (FHeight != height) { FHeight = height; C
 void TFont::SetColor(TColor color) { if (FColor != color) { FColor = color; Changed(); } }
 void TFont::SetStyle(TFontStyles style) { if (FStyle != style) { FStyle = style; Changed(); } }
 
-void TFont::Assign(const TFont& other) {
-  FName = other.FName;
-  FHeight = other.FHeight;
-  FColor = other.FColor;
-  FStyle = other.FStyle;
-  FCharset = other.FCharset;
-  Changed();
-}
-
 QFont TFont::ToQFont() const {
   QFont font(QString::fromStdString(FName));
   // A negative height is the character height in pixels, which Qt calls the pixel size; the
@@ -200,7 +191,6 @@ void TControl::AnchorTo(int parentWidth, int parentHeight) {
   }
   SetBounds(left, top, width, height);
 }
-
 
 void TControl::SetParentFont(bool value) {
   if (FParentFont == value) return;
@@ -417,8 +407,6 @@ void TWinControl::SetTabStop(bool value) {
   if (FWidget) FWidget->setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-bool TWinControl::Focused() const { return FWidget && FWidget->hasFocus(); }
-
 void TWinControl::SetFocus() {
   if (FWidget) FWidget->setFocus(Qt::OtherFocusReason);
 }
@@ -467,7 +455,6 @@ void TWinControl::ChangeScale(int m, int d) {
   TControl::ChangeScale(m, d);
   for (TControl* c : FControls) c->ChangeScale(m, d);
 }
-
 
 void TWinControl::CollectTabStops(std::vector<TWinControl*>& stops) {
   std::vector<TWinControl*> children;

@@ -73,7 +73,6 @@ class TFont {
   int Charset() const { return FCharset; }
   void SetCharset(int charset) { FCharset = charset; }
 
-  void Assign(const TFont& other);
   QFont ToQFont() const;
 
  private:
@@ -235,7 +234,6 @@ class TWinControl : public TControl {
   void SetTabOrder(int order);
   bool TabStop() const { return FTabStop; }
   void SetTabStop(bool value);
-  bool Focused() const;
   void SetFocus();
 
   // Places the aligned children (top, then bottom, then client) and the anchored ones.

@@ -229,8 +229,6 @@ void TForm::RecordAnchors(TWinControl* control) {
 }
 
 void TForm::Loaded() {
-  // Everything has been read: from here on the form lays itself out like a form in use.
-  SetLoading(false);
   // Scaling, once, for the display the form is created on: the font follows the resolution,
   // and the stored geometry follows the line height that the font then has. The outer size of
   // the window stays as stored.
@@ -245,11 +243,13 @@ void TForm::Loaded() {
     for (TControl* c : FControls) c->ChangeScale(lineHeight, TextHeight);
     TextHeight = lineHeight;
   }
+  // Everything has been read and scaled: the looks go onto the widgets once, and from here on
+  // the form lays itself out like a form in use.
+  SetLoading(false);
   ApplyLooks();
   AdjustAll(this);
   RecordAnchors(this);
   LayoutClient();
-  AlignControls();
   ApplyTabOrder();
 }
 

@@ -87,19 +87,14 @@ class TQtEdit : public QLineEdit {
       char32_t key = c;
       if (Owner->FilterKey(key)) kept.push_back(key);
     }
-    if (kept == typed) {
-      // A plain printable character goes straight in, as typing it would put it; the toolkit's
-      // search for a matching shortcut among the editing keys can never match it.
-      const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-      if (plain && typed.size() == 1 && typed[0] >= 32 && !isReadOnly()) {
-        insert(FromU32(typed));
-        event->accept();
-        return;
-      }
-      return QLineEdit::keyPressEvent(event);
-    }
+    // A plain printable character goes straight in, as typing it would put it: the toolkit's
+    // search for a matching shortcut among the editing keys can never match it. Anything else
+    // that the filter let through unchanged takes the toolkit's own way.
+    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool typesText = plain && typed.size() == 1 && typed[0] >= 32;
+    if (kept == typed && !typesText) return QLineEdit::keyPressEvent(event);
     event->accept();
-    // The filter refused the character, or put another one in its place.
+    // What is left: the character itself, nothing (refused), or one the filter put in its place.
     std::u32string printable;
     for (char32_t c : kept)
       if (c >= 32) printable.push_back(c);
@@ -226,15 +221,6 @@ void TEdit::SetAutoSize(bool value) {
   FAutoSize = value;
   if (!Loading()) AdjustSize();
 }
-
-void TEdit::SelectAll() { static_cast<QLineEdit*>(FWidget)->selectAll(); }
-
-int TEdit::SelStart() const {
-  auto* edit = static_cast<QLineEdit*>(FWidget);
-  return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-}
-
-int TEdit::SelLength() const { return static_cast<int>(static_cast<QLineEdit*>(FWidget)->selectedText().size()); }
 
 void TEdit::AdjustSize() {
   // The field is one line of its font high, plus the border and margins around it.

@@ -24,10 +24,6 @@ class TEdit : public TWinControl {
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool value);
 
-  void SelectAll();
-  int SelStart() const;
-  int SelLength() const;
-
   void AdjustSize() override;
   void Loaded() override;
 
