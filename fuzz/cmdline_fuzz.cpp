@@ -112,9 +112,13 @@ void CheckCommandLine(std::string_view line) {
     }
 
     // Split arguments are exactly those that BuildCommandLine can carry: none is empty, none
-    // holds a double quote or a byte 0, none is too long.
-    const std::string rebuilt = controls::BuildCommandLine(arguments);
-    Check(controls::SplitCommandLine(rebuilt) == arguments, "the rebuilt command line splits to the same arguments",
+    // holds a double quote or a byte 0, none is too long. The program's name is a fixed token.
+    if (arguments.empty()) return;
+    std::vector<std::string> expected(arguments);
+    expected.front() = "program";
+    const std::string rebuilt =
+        controls::BuildCommandLine("program", std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    Check(controls::SplitCommandLine(rebuilt) == expected, "the rebuilt command line splits to the same arguments",
           line);
 }
 

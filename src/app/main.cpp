@@ -1,4 +1,6 @@
 #include "Forms.h"
 #include "WinMain.h"
 
-int main(int argc, char** argv) { return RunApplication(argc, argv, WinMain); }
+int main(int argc, char** argv) {
+  return RunApplication({.Name = "varnok-dmflags", .DesktopId = "org.varnok.Dmflags"}, argc, argv, WinMain);
+}

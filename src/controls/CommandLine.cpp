@@ -38,20 +38,24 @@ std::string_view UpToFirstZero(std::string_view commandLine) {
 
 }  // namespace
 
-std::string BuildCommandLine(const std::vector<std::string>& argv) {
+std::string BuildCommandLine(std::string_view program, const std::vector<std::string>& arguments) {
     std::string line;
-    for (std::size_t i = 0; i < argv.size(); ++i) {
-        if (i > 0) line += ' ';
-        const std::string& argument = argv[i];
-        bool quote = argument.empty();
-        for (char c : argument) quote = quote || IsSeparator(c);
-        if (quote) {
-            line += '"';
-            line += argument;
-            line += '"';
-        } else {
-            line += argument;
+    for (char c : program)
+        if (!IsSeparator(c) && c != '"') line += c;
+    if (line.empty()) line = "program";
+    for (const std::string& argument : arguments) {
+        std::string unquoted;
+        bool quote = false;
+        for (char c : argument) {
+            if (c == '"') continue;
+            unquoted += c;
+            quote = quote || IsSeparator(c);
         }
+        quote = quote || unquoted.empty();
+        line += ' ';
+        if (quote) line += '"';
+        line += unquoted;
+        if (quote) line += '"';
     }
     return line;
 }

@@ -29,12 +29,16 @@ namespace controls {
 
 inline constexpr std::size_t MaxArgumentLength = 4096;
 
-// Writes the arguments as one command line joined by single blanks. An argument that is empty
-// or holds a character with a code of 32 or less goes between double quotes. Splitting the
-// result gives the arguments back, except those that the rule cannot carry: an empty argument
-// is dropped (its "" pair is skipped), one that holds a double quote or a byte 0 is written as
-// it is and comes back changed, and one longer than 4096 characters is cut.
-std::string BuildCommandLine(const std::vector<std::string>& argv);
+// Writes the process's arguments as one command line for the rule above. The program's name
+// comes first as the fixed token program, never as argv[0]: argv[0] is whatever the launcher put
+// there (empty, or with blanks and quotes), and it must not shift or join the user's arguments.
+// Each user argument follows after one blank with its double quotes dropped, since the rule has
+// no way to carry a quote; it goes between double quotes when it is empty or holds a character
+// with a code of 32 or less. Splitting the result gives back every argument as the user typed
+// it less its quotes, except an empty one, whose "" pair is skipped, and one longer than 4096
+// characters, which is cut. A program token that is empty or holds a blank or a quote is not
+// fixed; such characters are dropped from it.
+std::string BuildCommandLine(std::string_view program, const std::vector<std::string>& arguments);
 
 // All arguments, argument 0 (the program's name as the command line gives it) first.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);

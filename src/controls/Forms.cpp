@@ -61,21 +61,6 @@ class TApplicationStyle : public QProxyStyle {
   }
 };
 
-// Every event the toolkit delivers passes here, so an error escaping any handler that the
-// toolkit calls is handled before it can unwind through the event loop.
-class TQtApplication : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    try {
-      return QApplication::notify(receiver, event);
-    } catch (...) {
-      if (Application) Application->HandleException(nullptr);
-      return true;
-    }
-  }
-};
-
 // Tells the forms when the desktop's palette changed: the toolkit tells the application
 // object, not the widgets whose colours the control layer has set itself.
 class TPaletteWatch : public QObject {
@@ -89,25 +74,6 @@ class TPaletteWatch : public QObject {
     return false;
   }
 };
-
-QtMessageHandler PreviousHandler = nullptr;
-// What the toolkit says while it connects, held back until it is known whether it succeeded.
-std::vector<std::pair<QtMsgType, QString>>* StartupMessages = nullptr;
-
-// While the toolkit connects to the display, a failure is fatal to it; the program then says
-// so in one line and ends with exit code 1 instead of aborting.
-void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtFatalMsg) {
-    std::fprintf(stderr, "varnok-dmflags: cannot open a window: no display could be used (%s)\n",
-                 qgetenv("DISPLAY").isEmpty() && qgetenv("WAYLAND_DISPLAY").isEmpty()
-                     ? "DISPLAY is not set"
-                     : "the display refused the connection");
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  (void)context;
-  if (StartupMessages) StartupMessages->emplace_back(type, message);
-}
 
 QString Qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -362,6 +328,11 @@ TApplication::~TApplication() {
   if (Application == this) Application = FPrevious;
 }
 
+std::string TApplication::ProgramName() const {
+  const std::vector<std::string> arguments = controls::SplitCommandLine(FCommandLine);
+  return arguments.empty() ? std::string("program") : arguments.front();
+}
+
 void TApplication::SetTitle(const std::string& title) {
   FTitle = title;
   QGuiApplication::setApplicationDisplayName(Qs(title));
@@ -409,7 +380,7 @@ void TApplication::HandleException(TObject*) {
     // the same box.
     ShowErrorBox(e.what());
   } catch (...) {
-    std::fprintf(stderr, "varnok-dmflags: an unexpected error of unknown kind was ignored\n");
+    std::fprintf(stderr, "%s: an unexpected error of unknown kind was ignored\n", ProgramName().c_str());
   }
 }
 
@@ -446,38 +417,4 @@ int ParamCount() { return Application ? controls::ParamCountOf(Application->Comm
 std::string ParamStr(int index) {
   if (index == 0) return QCoreApplication::applicationFilePath().toStdString().substr(0, 260);
   return Application ? controls::ParamStrOf(Application->CommandLine(), index) : std::string();
-}
-
-struct TApplicationHost::TImpl {
-  std::unique_ptr<TQtApplication> Qt;
-  std::unique_ptr<TApplication> App;
-};
-
-TApplicationHost::TApplicationHost(int& argc, char** argv) : FImpl(new TImpl) {
-  // The command line is rebuilt before the toolkit takes its own options out of argv, so that
-  // argument 1 is the first thing the user typed.
-  const std::string commandLine = controls::BuildCommandLine(std::vector<std::string>(argv, argv + argc));
-  std::vector<std::pair<QtMsgType, QString>> held;
-  StartupMessages = &held;
-  PreviousHandler = qInstallMessageHandler(StartupMessageHandler);
-  FImpl->Qt = std::make_unique<TQtApplication>(argc, argv);
-  qInstallMessageHandler(PreviousHandler);
-  StartupMessages = nullptr;
-  for (const auto& [type, message] : held) {
-    if (type == QtDebugMsg) qDebug("%s", qUtf8Printable(message));
-    else if (type == QtInfoMsg) qInfo("%s", qUtf8Printable(message));
-    else qWarning("%s", qUtf8Printable(message));
-  }
-  FImpl->App = std::make_unique<TApplication>(commandLine);
-}
-
-TApplicationHost::~TApplicationHost() {
-  FImpl->App.reset();
-  FImpl->Qt.reset();
-  delete FImpl;
-}
-
-int RunApplication(int argc, char** argv, int (*winMain)()) {
-  TApplicationHost host(argc, argv);
-  return winMain();
 }

@@ -8,3 +8,7 @@
 // no handler for the scheme, the handler could not be started, or the verb is not "open". It
 // does not wait for the handler to finish.
 bool ShellExecute(const std::string& verb, const std::string& file);
+
+// Names an environment variable that the program set only for itself: programs that the shell
+// starts get the environment without it, as the user gave it.
+void ShellKeepFromChildren(const std::string& name);

@@ -14,9 +14,9 @@
 namespace {
 
 std::string CommandLineOf(const QStringList& args) {
-  std::vector<std::string> argv = {"/usr/bin/varnok-dmflags"};
-  for (const QString& a : args) argv.push_back(a.toStdString());
-  return controls::BuildCommandLine(argv);
+  std::vector<std::string> arguments;
+  for (const QString& a : args) arguments.push_back(a.toStdString());
+  return controls::BuildCommandLine("varnok-dmflags", arguments);
 }
 
 std::int32_t Marked(TForm1* form) {

@@ -42,21 +42,17 @@ std::ostream& operator<<(std::ostream& out, const ExampleCase& c) { return out <
 
 class WorkedExampleTest : public ::testing::TestWithParam<ExampleCase> {};
 
-// Each row is checked on the raw text and, where an argv writes it, on what
-// BuildCommandLine makes of that argv, with a plain program name and one with blanks.
+// Each row is checked on the raw text, with a plain program name and one with blanks, and,
+// where an argv writes it, on what BuildCommandLine makes of that argv.
 TEST_P(WorkedExampleTest, GivesParamCountAndParamStr) {
     const ExampleCase& c = GetParam();
     ExpectArguments(PlainProgram + " " + c.Tail, c.Expected);
     ExpectArguments(ProgramWithBlanks + " " + c.Tail, c.Expected);
     EXPECT_EQ(SplitCommandLine(ProgramWithBlanks + " " + c.Tail).front(), "/opt/Varnok dmflags/dmflags");
     if (!c.UserArgv) return;
-    for (const std::string& program : {std::string("dmflags"), std::string("/opt/Varnok dmflags/dmflags")}) {
-        Args argv = {program};
-        argv.insert(argv.end(), c.UserArgv->begin(), c.UserArgv->end());
-        const std::string line = BuildCommandLine(argv);
-        ExpectArguments(line, c.Expected);
-        EXPECT_EQ(SplitCommandLine(line).front(), program);
-    }
+    const std::string line = BuildCommandLine("varnok-dmflags", *c.UserArgv);
+    ExpectArguments(line, c.Expected);
+    EXPECT_EQ(SplitCommandLine(line).front(), "varnok-dmflags");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,32 +143,63 @@ TEST(SplitCommandLine, EmptyOrBlankCommandLineHasNoArguments) {
 }
 
 TEST(BuildCommandLine, QuotesOnlyEmptyArgumentsAndThoseWithCodesUpTo32) {
-    EXPECT_EQ(BuildCommandLine({}), "");
-    EXPECT_EQ(BuildCommandLine({"p", "42", "a b", "", "x\ty", "\xa0", "c\\d"}),
-              "p 42 \"a b\" \"\" \"x\ty\" \xa0 c\\d");
-    EXPECT_EQ(BuildCommandLine({"p", std::string("\x01")}), "p \"\x01\"");
-    EXPECT_EQ(BuildCommandLine({"p", "say\"hi"}), "p say\"hi");
+    EXPECT_EQ(BuildCommandLine("p", {}), "p");
+    EXPECT_EQ(BuildCommandLine("p", {"42", "a b", "", "x\ty", "\xa0", "c\\d"}), "p 42 \"a b\" \"\" \"x\ty\" \xa0 c\\d");
+    EXPECT_EQ(BuildCommandLine("p", {std::string("\x01")}), "p \"\x01\"");
+}
+
+// The program's name is whatever the launcher put into argv[0]; a fixed token stands in its
+// place, so that no name can shift the user's arguments or swallow them into argument 0.
+TEST(BuildCommandLine, TheProgramTokenNeverMovesTheArguments) {
+    for (const std::string& token : {std::string("varnok-dmflags"), std::string(""), std::string("a\"b c"),
+                                     std::string("\""), std::string(" "), std::string("\"\"")}) {
+        const std::string line = BuildCommandLine(token, {"5", "7"});
+        ExpectArguments(line, {"5", "7"});
+        EXPECT_EQ(line.find('"'), std::string::npos) << ::testing::PrintToString(token);
+    }
+    EXPECT_EQ(BuildCommandLine("", {"5"}), "program 5");
+    EXPECT_EQ(BuildCommandLine("a\"b c", {"5"}), "abc 5");
+}
+
+// No argument can carry a double quote, so its quotes are dropped before it is written: an
+// argument stays exactly one argument, as the user typed it less its quotes.
+TEST(BuildCommandLine, AnArgumentWithQuotesStaysOneArgumentLessItsQuotes) {
+    struct Row {
+        std::string Typed;
+        std::string Given;
+    };
+    const Row rows[] = {{"\"4 2\"", "4 2"},      {"say\"hi", "sayhi"},   {"\"7\"", "7"},
+                        {"\" \" 8", "  8"},     {"a\"\"b", "ab"},      {"\"\\\"", "\\"},
+                        {"x\"\ty\"", "x\ty"}};
+    for (const Row& row : rows) {
+        const std::string line = BuildCommandLine("p", {row.Typed, "next"});
+        ExpectArguments(line, {row.Given, "next"});
+    }
+    // An argument made of quotes alone is empty once they are dropped, like "".
+    ExpectArguments(BuildCommandLine("p", {"\"\"", "7"}), {"7"});
 }
 
 TEST(BuildCommandLine, SplittingGivesBackEveryArgumentTheRuleCanCarry) {
     std::string alphabet = "09az$-+\\ \t\r\n\x01\x1f\x7f\x80\xa0\xff";
     std::mt19937 random(1984575u);
     for (int n = 0; n < 3000; ++n) {
-        Args argv = {"/usr/bin/dm flags"};
+        Args arguments;
         const std::size_t count = random() % 6;
         for (std::size_t i = 0; i < count; ++i) {
             std::string argument;
             const std::size_t length = 1 + random() % 12;
             for (std::size_t k = 0; k < length; ++k) argument += alphabet[random() % alphabet.size()];
-            argv.push_back(argument);
+            arguments.push_back(argument);
         }
-        const std::string line = BuildCommandLine(argv);
-        ASSERT_EQ(SplitCommandLine(line), argv) << ::testing::PrintToString(line);
+        const std::string line = BuildCommandLine("p", arguments);
+        Args expected = {"p"};
+        expected.insert(expected.end(), arguments.begin(), arguments.end());
+        ASSERT_EQ(SplitCommandLine(line), expected) << ::testing::PrintToString(line);
     }
     std::string longest(4096, 'z');
     longest[100] = ' ';
-    const Args argv = {"p", longest, std::string(4096, 'y')};
-    EXPECT_EQ(SplitCommandLine(BuildCommandLine(argv)), argv);
+    const Args arguments = {longest, std::string(4096, 'y')};
+    EXPECT_EQ(SplitCommandLine(BuildCommandLine("p", arguments)), (Args{"p", longest, std::string(4096, 'y')}));
 }
 
 }  // namespace

@@ -331,7 +331,7 @@ class EditTest : public QObject {
     Start(before.toStdString());
     QVERIFY(ShowForm());
     if (selectAll) Line()->selectAll();
-    else Line()->setCursorPosition(before.size());
+    else Line()->setCursorPosition(static_cast<int>(before.size()));
 
     if (paste) Paste(input);
     else QTest::keyClicks(Line(), input);

@@ -72,11 +72,12 @@ class TModalWatch {
 };
 
 // Runs the Qt Test class T with the program's own application object (protected dispatch,
-// title, command line), on the offscreen platform unless another one is asked for.
+// title, command line), on the offscreen platform unless another one is asked for. The host,
+// like the program's, gives the toolkit no arguments; Qt Test's own options go to Qt Test.
 template <class T>
 int RunQtTest(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplicationHost host(argc, argv);
+  TApplicationHost host({.Name = "varnok-dmflags", .DesktopId = "org.varnok.Dmflags"}, argc, argv);
   Application->SetTitle("Varnok dmflags");
   T test;
   return QTest::qExec(&test, argc, argv);
