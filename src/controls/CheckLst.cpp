@@ -128,9 +128,10 @@ class TQtCheckList : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & Qt::AltModifier)) {
       // Space toggles the selected item, and only a selected one: the item that merely has
-      // the focus frame at start-up is not ticked by it.
+      // the focus frame at start-up is not ticked by it. Ctrl+Space is the same toggle, not the
+      // toolkit's change of selection, which would leave no item selected.
       const int index = Owner->ItemIndex();
       if (index >= 0) Owner->UserToggle(index);
       event->accept();

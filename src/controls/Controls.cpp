@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
@@ -332,14 +333,23 @@ void TControl::SetText(const std::string& text) {
 namespace {
 
 // Opens a control's context menu on its context-menu request: at the pointer for a click, at
-// the control's top-left corner for the keyboard's request.
+// the control's top-left corner for the keyboard's request, which is the Menu key or Shift+F10.
 class TPopupMenuFilter : public QObject {
  public:
   TPopupMenuFilter(TControl* owner, QObject* parent) : QObject(parent), Owner(owner) {}
   TControl* Owner;
 
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::ContextMenu || !Owner->PopupMenu()) return false;
+    if (!Owner->PopupMenu()) return false;
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier) return false;
+      const QPoint at = Owner->Handle()->mapToGlobal(QPoint(0, 0));
+      Owner->PopupMenu()->Popup(at.x(), at.y());
+      event->accept();
+      return true;
+    }
+    if (event->type() != QEvent::ContextMenu) return false;
     const auto* request = static_cast<QContextMenuEvent*>(event);
     const QPoint at = request->reason() == QContextMenuEvent::Mouse ? request->globalPos()
                                                                     : Owner->Handle()->mapToGlobal(QPoint(0, 0));

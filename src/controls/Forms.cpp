@@ -87,6 +87,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new TQtForm(this)) {
   FScrollBar = new QScrollBar(Qt::Vertical, window);
   FScrollBar->hide();
   QObject::connect(FScrollBar, &QScrollBar::valueChanged, [this](int) { LayoutClient(); });
+  // In a window lower than its content, the control that takes the focus is scrolled into view.
+  QObject::connect(qApp, &QApplication::focusChanged, FClient, [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
   FWidget->setAttribute(Qt::WA_QuitOnClose, false);
   FParentFont = false;
   FParentColor = false;
@@ -157,6 +159,8 @@ void TForm::LayoutClient() {
   if (scroll) {
     FScrollBar->setRange(0, content - height);
     FScrollBar->setPageStep(std::max(1, height));
+    // One click on an arrow moves the content by a line of the form's text.
+    FScrollBar->setSingleStep(std::max(1, TextHeight));
     FScrollBar->setGeometry(width - bar, 0, bar, height);
     FScrollBar->show();
   } else {
@@ -171,6 +175,17 @@ void TForm::LayoutClient() {
 }
 
 void TForm::WindowResized() { LayoutClient(); }
+
+void TForm::ScrollIntoView(QWidget* widget) {
+  if (!widget || FScrollBar->isHidden() || !FClient->isAncestorOf(widget)) return;
+  const QRect rect(widget->mapTo(FClient, QPoint(0, 0)), widget->size());
+  const int shown = FWidget->height();
+  const int top = FScrollBar->value();
+  if (rect.top() < top)
+    FScrollBar->setValue(rect.top());
+  else if (rect.bottom() >= top + shown)
+    FScrollBar->setValue(std::min(rect.top(), rect.bottom() + 1 - shown));
+}
 
 void TForm::SystemColorsChanged() {
   // The system colours are the desktop's: when its palette changes (a dark theme, say), every

@@ -85,6 +85,8 @@ class TForm : public TWinControl {
   void DoShow();
   void PlaceOnDesktop();
   void LayoutClient();
+  // Scrolls the client area so that a widget in it is shown, as far as the window's height allows.
+  void ScrollIntoView(QWidget* widget);
   int ContentHeight() const;
   void ApplyTabOrder();
   void FocusFirstControl();

@@ -24,13 +24,16 @@ QString FromU32(const std::u32string& text) {
 }
 
 // The characters that a key press types, as the desktop the layout was made for delivers
-// them: Backspace, Enter and Esc type their control characters, Ctrl with a letter types the
-// letter's control character (Ctrl+V is 22), and keys that move or delete type nothing.
+// them: Backspace, Enter and Esc type their control characters (Ctrl+Backspace types DEL, 127),
+// Ctrl with a letter types the letter's control character (Ctrl+V is 22, Ctrl+H is 8), and keys
+// that move or delete type nothing. A key pressed with Alt types nothing either: there it is a
+// command, never a character of the field (AltGr, which the platform reports without Alt,
+// types its character as usual).
 std::u32string TypedCharacters(const QKeyEvent* event) {
   const int key = event->key();
   const Qt::KeyboardModifiers mods = event->modifiers();
   switch (key) {
-    case Qt::Key_Backspace: return U"\b";
+    case Qt::Key_Backspace: return mods & Qt::ControlModifier ? U"\x7f" : U"\b";
     case Qt::Key_Return:
     case Qt::Key_Enter: return U"\r";
     case Qt::Key_Escape: return U"\x1b";
@@ -81,7 +84,15 @@ class TQtEdit : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     const std::u32string typed = TypedCharacters(event);
-    if (typed.empty()) return QLineEdit::keyPressEvent(event);
+    if (typed.empty()) {
+      // A character typed with Alt is no character of the field: nothing goes in and no handler
+      // runs, and the key goes on to the window as a command.
+      if ((event->modifiers() & Qt::AltModifier) && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+        event->ignore();
+        return;
+      }
+      return QLineEdit::keyPressEvent(event);
+    }
     std::u32string kept;
     for (char32_t c : typed) {
       char32_t key = c;
@@ -90,8 +101,14 @@ class TQtEdit : public QLineEdit {
     // A plain printable character goes straight in, as typing it would put it: the toolkit's
     // search for a matching shortcut among the editing keys can never match it. Anything else
     // that the filter let through unchanged takes the toolkit's own way.
-    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier));
     const bool typesText = plain && typed.size() == 1 && typed[0] >= 32;
+    if (kept == typed && typed == U"\b" && event->key() != Qt::Key_Backspace) {
+      // Ctrl+H types a backspace like the Backspace key, which the toolkit does not know.
+      event->accept();
+      if (!isReadOnly()) backspace();
+      return;
+    }
     if (kept == typed && !typesText) return QLineEdit::keyPressEvent(event);
     event->accept();
     // What is left: the character itself, nothing (refused), or one the filter put in its place.
@@ -101,19 +118,24 @@ class TQtEdit : public QLineEdit {
     if (!printable.empty() && !isReadOnly()) insert(FromU32(printable));
   }
 
+  // An input method shows pre-edit text while a character is being composed (an on-screen
+  // keyboard's word, a dead key's accent). That text is not typed yet: it must neither replace
+  // the selection nor show a refused character, so it never reaches the field. Only committed
+  // text is typed, each character through the key filter, and what is left goes in as one edit;
+  // a commit refused whole takes nothing away either.
   void inputMethodEvent(QInputMethodEvent* event) override {
+    event->accept();
     const std::u32string committed = ToU32(event->commitString());
-    if (committed.empty()) return QLineEdit::inputMethodEvent(event);
     std::u32string kept;
     for (char32_t c : committed) {
       char32_t key = c;
       if (Owner->FilterKey(key) && key >= 32) kept.push_back(key);
     }
-    if (kept == committed) return QLineEdit::inputMethodEvent(event);
-    QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(FromU32(kept), event->replacementStart(), event->replacementLength());
-    QLineEdit::inputMethodEvent(&filtered);
-    event->accept();
+    const bool deletesOnly = committed.empty() && event->replacementLength() > 0;
+    if (kept.empty() && !deletesOnly) return;
+    QInputMethodEvent typed;
+    typed.setCommitString(FromU32(kept), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&typed);
   }
 };
 

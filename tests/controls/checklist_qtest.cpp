@@ -187,17 +187,31 @@ class CheckListTest : public QObject {
     QCOMPARE(List->ItemIndex(), 3);
   }
 
+  void spaceTogglesTheSelectedItem_data() {
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QStringList>("seen");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("Space") << Qt::KeyboardModifiers(Qt::NoModifier) << QStringList{"0010", "0000"} << 2;
+    QTest::newRow("Shift+Space") << Qt::KeyboardModifiers(Qt::ShiftModifier) << QStringList{"0010", "0000"} << 2;
+    QTest::newRow("Ctrl+Space") << Qt::KeyboardModifiers(Qt::ControlModifier) << QStringList{"0010", "0000"} << 2;
+    QTest::newRow("Alt+Space is the window's") << Qt::KeyboardModifiers(Qt::AltModifier) << QStringList{} << 2;
+  }
+
+  // Space toggles the selected item and keeps it selected, with Shift or Ctrl held too.
   void spaceTogglesTheSelectedItem() {
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QStringList, seen);
+    QFETCH(int, selected);
     List->SetFocus();
     QTRY_VERIFY(Widget()->hasFocus());
     List->SetItemIndex(2);
     QCOMPARE(List->ItemIndex(), 2);
 
-    QTest::keyClick(Widget(), Qt::Key_Space);
-    QCOMPARE(Seen(), QStringList{"0010"});
+    QTest::keyClick(Widget(), Qt::Key_Space, modifiers);
+    QTest::keyClick(Widget(), Qt::Key_Space, modifiers);
 
-    QTest::keyClick(Widget(), Qt::Key_Space);
-    QCOMPARE(Seen(), (QStringList{"0010", "0000"}));
+    QCOMPARE(Seen(), seen);
+    QCOMPARE(List->ItemIndex(), selected);
   }
 
   void spaceWithoutSelectionDoesNothing_data() {

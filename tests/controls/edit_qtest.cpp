@@ -203,6 +203,45 @@ class EditTest : public QObject {
     QTest::newRow("Ctrl+A selects") << Qt::Key_A << "a" << ctrl << false << 1 << "12" << 0 << "34";
     QTest::newRow("Ctrl+C copies") << Qt::Key_C << "c" << ctrl << true << 3 << "12" << 0 << "12";
     QTest::newRow("Ctrl+X cuts") << Qt::Key_X << "x" << ctrl << true << 24 << "" << 1 << "12";
+    QTest::newRow("Ctrl+H is a backspace") << Qt::Key_H << "\b" << ctrl << false << 8 << "1" << 1 << "34";
+    QTest::newRow("Ctrl+Backspace types DEL, refused") << Qt::Key_Backspace << "\x7f" << ctrl << false << 127 << "12" << 0
+                                                        << "34";
+    // AltGr characters come as plain text with the group switched, not with Alt.
+    const Qt::KeyboardModifiers altGr = Qt::GroupSwitchModifier;
+    QTest::newRow("AltGr digit") << Qt::Key_3 << "3" << altGr << false << int('3') << "123" << 1 << "34";
+    QTest::newRow("AltGr superscript two") << Qt::Key_twosuperior << QString(QChar(0x00B2)) << altGr << false << 0x00B2
+                                           << "12" << 0 << "34";
+  }
+
+  void altCharactersTypeNothing_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    QTest::newRow("Alt+a") << Qt::Key_A << "a" << alt;
+    QTest::newRow("Alt+minus") << Qt::Key_Minus << "-" << alt;
+    QTest::newRow("Alt+Shift+x") << Qt::Key_X << "X" << (alt | Qt::ShiftModifier);
+    QTest::newRow("Alt+keypad plus") << Qt::Key_Plus << "+" << (alt | Qt::KeypadModifier);
+    QTest::newRow("Alt+1") << Qt::Key_1 << "1" << alt;
+    QTest::newRow("Ctrl+Alt+2") << Qt::Key_2 << "2" << (alt | Qt::ControlModifier);
+  }
+
+  // A character typed with Alt held is a command, not a character of the field: the filter
+  // never sees it and nothing is inserted, even under a filter that lets everything through.
+  void altCharactersTypeNothing() {
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Start("12");
+    KeyLog->Refuse = nullptr;
+    QVERIFY(ShowForm());
+    Line()->setCursorPosition(2);
+
+    QTest::sendKeyEvent(QTest::Click, Line(), key, text, modifiers);
+
+    QCOMPARE(Codes(KeyLog->Keys), QString());
+    QCOMPARE(Line()->text(), QString("12"));
+    QCOMPARE(ChangeLog->Count(), 0);
   }
 
   // The filter sees each typed character by reference before the field does; a character it
@@ -301,6 +340,40 @@ class EditTest : public QObject {
     QCOMPARE(Codes(KeyLog->Keys), Codes(expected));
     QCOMPARE(Line()->text(), after);
     QCOMPARE(ChangeLog->Count(), changes);
+  }
+
+  // Pre-edit text is not typed: it never replaces the selection, never shows, and runs no
+  // handler. Only the commit that follows is typed, through the filter.
+  void inputMethodPreeditChangesNothing() {
+    Start("14");
+    QVERIFY(ShowForm());
+    Line()->selectAll();
+    struct Step {
+      const char* Preedit;
+      const char* Commit;
+      const char* After;
+      const char* Selected;
+      int Changes;
+    };
+    const Step steps[] = {
+        {"q", "", "14", "14", 0},   // a refused letter being composed
+        {"5", "", "14", "14", 0},   // a digit being composed
+        {"", "q", "14", "14", 0},   // the letter committed: refused whole
+        {"7", "", "14", "14", 0},   // composing again
+        {"", "5", "5", "", 1},      // a digit committed over the selection
+    };
+    for (const Step& step : steps) {
+      QInputMethodEvent event(QString::fromUtf8(step.Preedit),
+                              {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1)});
+      event.setCommitString(QString::fromUtf8(step.Commit));
+      QApplication::sendEvent(Line(), &event);
+      QCOMPARE(Line()->text(), QString::fromUtf8(step.After));
+      QCOMPARE(QString::fromStdString(Edit->Text()), QString::fromUtf8(step.After));
+      QCOMPARE(Line()->selectedText(), QString::fromUtf8(step.Selected));
+      QCOMPARE(ChangeLog->Count(), step.Changes);
+      QCOMPARE(Line()->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8(step.After));
+    }
+    QCOMPARE(Codes(KeyLog->Keys), Codes({U'q', U'5'}));
   }
 
   void maxLength_data() {

@@ -153,6 +153,39 @@ class MenuTest : public QObject {
     QCOMPARE(Menu->Handle()->pos(), expected);
   }
 
+  void keyboardRequestKeys_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Shift+F10") << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+    QTest::newRow("F10 alone") << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::NoModifier) << false;
+    QTest::newRow("Ctrl+Shift+F10") << Qt::Key_F10 << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier)
+                                    << false;
+    QTest::newRow("Shift+F9") << Qt::Key_F9 << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+  }
+
+  // Shift+F10 is the keyboard's context-menu request like the Menu key: the menu opens at the
+  // control's top-left corner.
+  void keyboardRequestKeys() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, opens);
+    AddItem("Select All");
+    List->SetPopupMenu(Menu);
+    auto* widget = static_cast<QListWidget*>(List->Handle());
+    widget->setFocus();
+
+    QTest::keyClick(widget, key, modifiers);
+
+    if (opens) {
+      QTRY_VERIFY(Menu->Handle()->isVisible());
+      QCOMPARE(Menu->Handle()->pos(), widget->mapToGlobal(QPoint(0, 0)));
+    } else {
+      QTest::qWait(50);
+      QVERIFY(!Menu->Handle()->isVisible());
+    }
+  }
+
   void noMenuNoPopup() {
     AddItem("Select All");
     auto* widget = static_cast<QListWidget*>(List->Handle());

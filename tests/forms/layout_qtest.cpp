@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolTip>
 
 #include "FormFixture.h"
@@ -171,6 +172,55 @@ class TLayoutTest : public QObject {
     f->Handle()->resize(197, content);
     QVERIFY(!f->VertScrollBarVisible());
     QCOMPARE(f->ClientWidth(), 197);
+  }
+
+  // In a window lower than its content, the control that takes the focus is scrolled into
+  // view: down to the command field, back up to the value field.
+  void focusedControlIsScrolledIntoView() {
+    TFormDriver d;
+    TForm1* f = d.Form;
+    const int shown = 40;
+    f->Handle()->resize(197, shown);
+    QVERIFY(f->VertScrollBarVisible());
+    QCOMPARE(f->VertScrollBar()->value(), 0);
+    const auto topOf = [f](TControl* c) { return c->Handle()->mapTo(f->ClientWidget(), QPoint(0, 0)).y(); };
+
+    d.Value()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d.Value(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Command()));
+    const int commandBottom = topOf(f->ECmd) + f->ECmd->Height();
+    QCOMPARE(f->VertScrollBar()->value(), std::min(topOf(f->ECmd), commandBottom - shown));
+    const QPoint inWindow = d.Command()->mapTo(f->Handle(), QPoint(0, 0));
+    QVERIFY(inWindow.y() >= 0 && inWindow.y() + f->ECmd->Height() <= shown);
+
+    QTest::keyClick(d.Command(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Value()));
+    QCOMPARE(f->VertScrollBar()->value(), topOf(f->EFlag));
+  }
+
+  // One click on the scroll bar's down arrow moves the content by a line of the form's text.
+  void scrollArrowMovesALine() {
+    TFormDriver d;
+    TForm1* f = d.Form;
+    f->Handle()->resize(197, 40);
+    QScrollBar* bar = f->VertScrollBar();
+    QVERIFY(f->VertScrollBarVisible());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->value();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect down = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar);
+    QVERIFY(!down.isEmpty());
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, down.center());
+
+    QCOMPARE(bar->value(), f->TextHeight);
+    QCOMPARE(f->TextHeight, ScaleForThisDisplay().Line);
   }
 
   // Centred on the rectangle of the whole desktop, from the stored outer size.
