@@ -135,6 +135,7 @@ fi
 # standard error, no folder made under the temporary folder or the home folder, and no bus
 # daemon left running.
 mkdir -p "$work/tmp"
+failed_before=$failures
 before=$(find "$HOME" -mindepth 1 | sort)
 unset_env=(XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS) set_env=("TMPDIR=$work/tmp")
 if start 4095; then
@@ -149,11 +150,15 @@ leftovers=$(find "$work/tmp" -mindepth 1)
 [[ -z $leftovers ]] || fail "bare environment: left in the temporary folder: $leftovers"
 after=$(find "$HOME" -mindepth 1 | sort)
 [[ $before == "$after" ]] || fail "bare environment: new in the home folder: $(comm -13 <(echo "$before") <(echo "$after"))"
-if pgrep -f 'dbus-launch --autolaunch' >/dev/null; then
-  fail "bare environment: a session bus was launched and outlived the program"
-  pkill -f 'dbus-launch --autolaunch'
-fi
-echo "bare environment: quiet, nothing kept, no bus launched"
+# A bus launched for the program carries this session's private home in its environment.
+for proc in /proc/[0-9]*; do
+  [[ $(tr -d '\0' <"$proc/comm" 2>/dev/null) == dbus-* ]] || continue
+  if tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "HOME=$HOME"; then
+    fail "bare environment: a session bus was launched and outlived the program: $(tr '\0' ' ' <"$proc/cmdline")"
+    kill "${proc#/proc/}" 2>/dev/null
+  fi
+done
+((failures == failed_before)) && echo "bare environment: quiet, nothing kept, no bus launched"
 
 # Without any display, or with a display the toolkit cannot use, the program says what it
 # tried and what the toolkit answered, in one line, and ends with exit code 1.
