@@ -14,6 +14,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   desktop-file-utils appstream dpkg-dev file
+  xclip dbus-x11 weston qt6-wayland
 )
 
 packages=("${run_packages[@]}")
