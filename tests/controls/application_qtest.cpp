@@ -174,8 +174,8 @@ class ApplicationTest : public QObject {
     QCOMPARE(int(watch.Seen().size()), 1);
     QCOMPARE(watch.Seen().front().Text, QString("Out of system resources."));
     QCOMPARE(watch.Seen().front().Icon, QMessageBox::Critical);
-    QVERIFY(grabbedWhileBoxUp == nullptr);
-    QVERIFY(QWidget::mouseGrabber() == nullptr);
+    QCOMPARE(grabbedWhileBoxUp, nullptr);
+    QCOMPARE(QWidget::mouseGrabber(), nullptr);
     // A failed change handler leaves the text it was raised for; a failed key filter refused
     // its character.
     QCOMPARE(edit->Text(), std::string(path == 2 ? "" : "5"));

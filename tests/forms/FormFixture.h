@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -51,6 +52,23 @@ class TFormDriver {
       else if (code == ' ') key = Qt::Key_Space;
       QTest::sendKeyEvent(QTest::Click, Value(), key, one, Qt::NoModifier);
     }
+  }
+  // Types each character as a key press with the modifiers held, as Alt+1 does.
+  void TypeWith(const QString& text, Qt::KeyboardModifiers mods) {
+    Value()->setFocus();
+    for (const QChar c : text) {
+      const Qt::Key key = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue())
+                          : c.isLetter() ? Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'))
+                                         : Qt::Key(c.unicode());
+      QTest::sendKeyEvent(QTest::Click, Value(), key, QString(c), mods);
+    }
+  }
+  // What an input method sends: the text being composed, or the text it commits.
+  void InputMethod(const QString& preedit, const QString& commit) {
+    Value()->setFocus();
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit);
+    QApplication::sendEvent(Value(), &event);
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     Value()->setFocus();

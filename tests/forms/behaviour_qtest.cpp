@@ -9,6 +9,80 @@
 
 using formtest::TFormDriver;
 
+namespace {
+
+// The form's visible state and its guards in one line: the field's text as the control and
+// its widget hold it, its colour, the value of the ticked marks, the command, and whether the
+// form is idle.
+QString State(const QString& text, const QString& shown, bool red, std::int32_t marks, const QString& command,
+              bool idle) {
+  return QString("text '%1' shown '%2' %3 marks %4 command '%5' %6")
+      .arg(text, shown, red ? "red" : "window text")
+      .arg(marks)
+      .arg(command, idle ? "idle" : "NOT IDLE");
+}
+QString State(const TFormDriver& d) {
+  return State(QString::fromStdString(d.Form->EFlag->Text()), d.Value()->text(), d.Red(), d.MarkedValue(),
+               QString::fromStdString(d.Form->ECmd->Text()), d.Idle());
+}
+QString State(const char* text, bool red, std::int32_t marks, const char* command) {
+  return State(QString::fromUtf8(text), QString::fromUtf8(text), red, marks, QString::fromUtf8(command), true);
+}
+
+// Stands in the form's two handler slots and forwards each call to the form's own handler, so
+// that a test sees exactly which calls came through the slots. The form re-attaches a slot it
+// detached to its own handler, so a spy still in its slot afterwards shows that the slot was
+// never detached.
+class TSlotSpy : public TObject {
+ public:
+  explicit TSlotSpy(TForm1* form) : Form(form) {}
+  void Install() {
+    Form->EFlag->OnChange = TNotifyEvent(this, &TSlotSpy::Changed);
+    Form->CheckListBox1->OnClickCheck = TNotifyEvent(this, &TSlotSpy::ClickCheck);
+  }
+  void Changed(TObject* sender) {
+    Calls << "OnChange";
+    Form->EFlagChange(sender);
+  }
+  void ClickCheck(TObject* sender) {
+    Calls << "OnClickCheck";
+    Form->CheckListBox1ClickCheck(sender);
+  }
+  // Which slot still holds the spy.
+  QString Slots() const {
+    QStringList held;
+    if (Form->EFlag->OnChange == TNotifyEvent(const_cast<TSlotSpy*>(this), &TSlotSpy::Changed)) held << "OnChange";
+    if (Form->CheckListBox1->OnClickCheck == TNotifyEvent(const_cast<TSlotSpy*>(this), &TSlotSpy::ClickCheck))
+      held << "OnClickCheck";
+    return held.join(' ');
+  }
+
+  TForm1* Form;
+  QStringList Calls;
+};
+
+// Records each command that the form writes, and empties the command field after each one, so
+// that a second write of the same command by one action is seen as a second write instead of
+// an equal text that changes nothing.
+class TCommandWrites : public TObject {
+ public:
+  explicit TCommandWrites(TEdit* command) : Command(command) {
+    Command->OnChange = TNotifyEvent(this, &TCommandWrites::Changed);
+  }
+  void Changed(TObject*) {
+    if (Clearing) return;
+    Writes << QString::fromStdString(Command->Text());
+    Clearing = true;
+    Command->SetText("");
+    Clearing = false;
+  }
+  TEdit* Command;
+  QStringList Writes;
+  bool Clearing = false;
+};
+
+}  // namespace
+
 class TBehaviourTest : public QObject {
   Q_OBJECT
 
@@ -17,6 +91,8 @@ class TBehaviourTest : public QObject {
   //   t:TEXT type  p:TEXT paste over all  bs backspace at the end  enter
   //   c:N click check box N  tx:N click text of item N  dc:N double click check box N
   //   sp Space in the list  sa Select All  da Deselect All  ca Cancel
+  //   all select the whole value  alt:C type C with Alt held
+  //   pre:TEXT an input method's pre-edit text  commit:TEXT its committed text
   static void Run(TFormDriver& d, const QString& script) {
     for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
       const QString arg = step.section(':', 1);
@@ -31,6 +107,10 @@ class TBehaviourTest : public QObject {
       else if (step == "sa") d.Choose('s');
       else if (step == "da") d.Choose('d');
       else if (step == "ca") d.Choose('c');
+      else if (step == "all") d.Key(Qt::Key_A, Qt::ControlModifier);
+      else if (step.startsWith("alt:")) d.TypeWith(arg, Qt::AltModifier);
+      else if (step.startsWith("pre:")) d.InputMethod(arg, QString());
+      else if (step.startsWith("commit:")) d.InputMethod(QString(), arg);
       else QFAIL(qPrintable("unknown step " + step));
     }
   }
@@ -56,13 +136,9 @@ class TBehaviourTest : public QObject {
     int n = 1;
     for (const Step& s : steps) {
       Run(d, s.Script);
-      const QByteArray where = "step " + QByteArray::number(n++);
-      QVERIFY2(d.Form->EFlag->Text() == s.Text, where);
-      QVERIFY2(d.Value()->text() == QString::fromUtf8(s.Text), where);
-      QVERIFY2(d.Red() == s.Red, where);
-      QVERIFY2(d.MarkedValue() == s.Marks, where);
-      QVERIFY2(d.Form->ECmd->Text() == s.Command, where);
-      QVERIFY2(d.Idle(), where);
+      // One line per step, so that a failure prints the step with both states.
+      const QString step = QString("step %1 (%2): ").arg(n++).arg(s.Script);
+      QCOMPARE(step + State(d), step + State(s.Text, s.Red, s.Marks, s.Command));
     }
     QVERIFY(watch.Seen().empty());
   }
@@ -101,6 +177,14 @@ class TBehaviourTest : public QObject {
     QTest::newRow("space without a selection does nothing") << "sp" << "0" << false << 0 << "";
     QTest::newRow("filter refuses letters signs and others") << "t:a t:- t:+ t:$ t:_ t:é t:ı t:٤ enter" << "0" << false << 0 << "";
     QTest::newRow("backspace works") << "t:12 bs" << "01" << false << 1 << "set dmflags 1";
+    QTest::newRow("Alt with a digit, a sign or a letter types nothing") << "bs t:14 alt:1 alt:- alt:a alt:+" << "14"
+                                                                        << false << 14 << "set dmflags 14";
+    QTest::newRow("pre-edit over a selection changes nothing") << "bs t:14 all pre:q" << "14" << false << 14
+                                                               << "set dmflags 14";
+    QTest::newRow("a refused commit after pre-edit keeps the value") << "bs t:14 all pre:q commit:q" << "14" << false
+                                                                     << 14 << "set dmflags 14";
+    QTest::newRow("a committed digit replaces the selection") << "bs t:14 all pre:5 commit:5" << "5" << false << 5
+                                                              << "set dmflags 5";
   }
 
   void userActions() {
@@ -119,6 +203,82 @@ class TBehaviourTest : public QObject {
     QCOMPARE(QString::fromStdString(d.Form->ECmd->Text()), command);
     QVERIFY(d.Idle());
     QVERIFY(watch.Seen().empty());
+  }
+
+  void handlerSlots_data() {
+    QTest::addColumn<QString>("before");  // a script that sets the state up, spies not yet in
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("calls");  // what came through the slots
+    QTest::addColumn<QString>("untouched");  // the slots that were never detached
+    QTest::addColumn<QStringList>("commands");  // the commands written into ECmd, in order
+    QTest::newRow("typed digit") << "" << "t:5" << QStringList{"OnChange"} << "OnChange"
+                                 << QStringList{"set dmflags 5"};
+    QTest::newRow("pasted text") << "" << "p:12abc" << QStringList{"OnChange"} << "OnChange"
+                                 << QStringList{"set dmflags 0"};
+    QTest::newRow("backspace") << "t:5" << "bs" << QStringList{"OnChange"} << "OnChange"
+                               << QStringList{"set dmflags 0"};
+    QTest::newRow("toggle by a click") << "t:4" << "c:0" << QStringList{"OnClickCheck"} << "OnClickCheck"
+                                       << QStringList{"set dmflags 5"};
+    QTest::newRow("toggle by Space") << "tx:1" << "sp" << QStringList{"OnClickCheck"} << "OnClickCheck"
+                                     << QStringList{"set dmflags 2"};
+    QTest::newRow("double click") << "" << "dc:3" << QStringList{"OnClickCheck", "OnClickCheck"} << "OnClickCheck"
+                                  << QStringList{"set dmflags 8", "set dmflags 0"};
+    QTest::newRow("select all") << "" << "sa" << QStringList{} << "" << QStringList{"set dmflags 1984575"};
+    QTest::newRow("deselect all") << "t:6" << "da" << QStringList{"OnChange"} << "OnChange"
+                                  << QStringList{"set dmflags 0"};
+    QTest::newRow("deselect all at 0") << "" << "da" << QStringList{} << "OnChange OnClickCheck" << QStringList{};
+    QTest::newRow("refused letter") << "t:5" << "t:q" << QStringList{} << "OnChange OnClickCheck" << QStringList{};
+  }
+
+  // Exactly the calls that should come through the handler slots, each slot detached exactly
+  // where it should be, and one command written per action: a write-back that raised the change
+  // handler, marks written with the check slot attached, or the check handler called twice
+  // would all show here.
+  void handlerSlots() {
+    QFETCH(QString, before);
+    QFETCH(QString, action);
+    TFormDriver d;
+    testsupport::TModalWatch watch;
+    Run(d, before);
+    TSlotSpy spy(d.Form);
+    spy.Install();
+    TCommandWrites written(d.Form->ECmd);
+    // While the form writes marks, the check slot must be empty: each changed mark is seen here.
+    QStringList slotWhileMarking;
+    const auto connection = QObject::connect(d.Flags(), &QListWidget::itemChanged, [&] {
+      slotWhileMarking << (d.Form->CheckListBox1->OnClickCheck ? "attached" : "empty");
+    });
+
+    Run(d, action);
+    QObject::disconnect(connection);
+
+    QFETCH(QStringList, calls);
+    QCOMPARE(spy.Calls, calls);
+    QFETCH(QString, untouched);
+    QCOMPARE(spy.Slots(), untouched);
+    QFETCH(QStringList, commands);
+    QCOMPARE(written.Writes, commands);
+    if (calls.contains("OnClickCheck")) slotWhileMarking.removeAll("attached");  // the user's own toggles
+    QCOMPARE(slotWhileMarking.filter("attached"), QStringList{});
+    QVERIFY(!d.Form->ApplyingTypedValue());
+    QVERIFY(watch.Seen().empty());
+  }
+
+  // The form's own key filter over every code from 0 to 299: the ten digits and the control
+  // characters other than the carriage return pass unchanged; everything else becomes 0.
+  void keyFilterOverEveryCode() {
+    TFormDriver d;
+    QStringList passed, expected;
+    for (char32_t code = 0; code < 300; ++code) {
+      char32_t key = code;
+      d.Form->EFlagKeyPress(d.Form->EFlag, key);
+      if (key != 0 && key != code) QFAIL(qPrintable(QString("code %1 became %2").arg(uint(code)).arg(uint(key))));
+      if (key != 0) passed << QString::number(code);
+      if ((code < 32 && code != 13) || (code >= '0' && code <= '9')) expected << QString::number(code);
+    }
+    // Code 0 passes as itself: it is the null character already.
+    expected.removeAll("0");
+    QCOMPARE(passed.join(' '), expected.join(' '));
   }
 
   // The write-back after a toggle changes the field once and never runs the change handler,
