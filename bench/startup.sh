@@ -19,13 +19,6 @@ for f in "$program" "$blank" "$helper"; do
 done
 command -v Xvfb >/dev/null || { echo "startup.sh: Xvfb is not installed" >&2; exit 2; }
 
-# The first display number that no X server holds.
-display=
-for n in $(seq 90 199); do
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
-done
-[[ -n $display ]] || { echo "startup.sh: no free display number" >&2; exit 2; }
-
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
@@ -34,13 +27,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -noreset -nolisten tcp -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it out once it accepts clients.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do
-  [[ -e /tmp/.X11-unix/X$display ]] && break
+  [[ -s $work/display ]] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { echo "startup.sh: Xvfb failed:" >&2; cat "$work/xvfb.log" >&2; exit 2; }
   sleep 0.05
 done
+[[ -s $work/display ]] || { echo "startup.sh: Xvfb did not start" >&2; exit 2; }
+display=$(tr -dc 0-9 <"$work/display")
 
 export DISPLAY=:$display QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=0 XDG_RUNTIME_DIR=$work
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
@@ -54,7 +50,7 @@ measure "$program" >/dev/null
 measure "$blank" >/dev/null
 
 : >"$work/a" ; : >"$work/b"
-for i in $(seq "$pairs"); do
+for _ in $(seq "$pairs"); do
   measure "$program" >>"$work/a"
   measure "$blank" >>"$work/b"
 done
