@@ -38,7 +38,7 @@ build parseflag_fuzz "$repo/fuzz/parseflag_fuzz.cpp" "$src/flags/Flags.cpp" &
 build cmdline_fuzz "$repo/fuzz/cmdline_fuzz.cpp" "$controls/CommandLine.cpp" &
 if [[ -f $repo/fuzz/formreader_fuzz.cpp ]]; then
   build formreader_fuzz "$repo/fuzz/formreader_fuzz.cpp" \
-    "$controls/Classes.cpp" "$controls/TypInfo.cpp" "$controls/FormReader.cpp" \
+    "$controls/Classes.cpp" "$controls/TypInfo.cpp" "$controls/FormParser.cpp" "$controls/FormChecker.cpp" "$controls/FormBuilder.cpp" \
     "$repo/tests/support/TestRegistry.cpp" &
 fi
 
