@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer into
-# the folder given as the first argument (build/fuzz by default). The targets need only the
-# standard library, so the few sources they exercise are compiled directly and no Qt, CMake
-# configuration or display is involved.
+# Builds the fuzz targets (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) into the
+# folder given as the first argument (build/fuzz by default): a CMake build with VARNOK_FUZZ on,
+# compiled by clang, without the window, so that no Qt and no display is involved.
 #   fuzz/build.sh [OUTPUT_FOLDER]
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$repo/build/fuzz}
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 
 cxx=${CXX_FUZZ:-clang++-14}
 if ! command -v "$cxx" >/dev/null; then
@@ -17,37 +14,15 @@ if ! command -v "$cxx" >/dev/null; then
   exit 2
 fi
 
-# A failed check must stop the run at once, so undefined behaviour is fatal rather than a
-# message that the fuzzer would never notice.
-flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -Wall -Wextra)
-
-src=$repo/src
-controls=$src/controls
-
-# target name, then its sources
-build() {
-  local name=$1
-  shift
-  echo "building $name"
-  "$cxx" "${flags[@]}" -I"$src/flags" -I"$controls" -I"$repo/tests/support" "$@" -o "$out/$name"
-}
-
-build parseflag_fuzz "$repo/fuzz/parseflag_fuzz.cpp" "$src/flags/Flags.cpp" &
-build cmdline_fuzz "$repo/fuzz/cmdline_fuzz.cpp" "$controls/CommandLine.cpp" &
-if [[ -f $repo/fuzz/formreader_fuzz.cpp ]]; then
-  build formreader_fuzz "$repo/fuzz/formreader_fuzz.cpp" \
-    "$controls/Classes.cpp" "$controls/TypInfo.cpp" "$controls/FormParser.cpp" "$controls/FormChecker.cpp" "$controls/FormBuilder.cpp" \
-    "$repo/tests/support/TestRegistry.cpp" &
-fi
-
-status=0
-for job in $(jobs -p); do
-  wait "$job" || status=1
-done
-if ((status != 0)); then
-  echo "fuzz/build.sh: a target failed to build" >&2
-  exit 1
-fi
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+cmake -S "$repo" -B "$out" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVARNOK_FUZZ=ON -DVARNOK_BUILD_GUI=OFF -DBUILD_TESTING=OFF >"$out.configure.log" 2>&1 ||
+  { cat "$out.configure.log" >&2; exit 1; }
+rm -f "$out.configure.log"
+targets=$(sed -n 's/^varnok_add_fuzz_target(\([a-z]*\) .*/\1_fuzz/p' "$repo/fuzz/CMakeLists.txt")
+# shellcheck disable=SC2086 # one word per target
+cmake --build "$out" --parallel "$(nproc)" --target $targets
+# The targets where run.sh looks for them: directly in the output folder.
+for target in $targets; do ln -sf "fuzz/$target" "$out/$target"; done
 echo "fuzz targets in $out"
