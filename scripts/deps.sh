@@ -6,13 +6,14 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libglib2.0-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-dejavu-extra
 )
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
+  openbox metacity
   desktop-file-utils appstream dpkg-dev file
   xclip dbus-x11 weston qt6-wayland
 )

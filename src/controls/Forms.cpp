@@ -19,6 +19,7 @@
 #include "CommandLine.h"
 #include "Dialogs.h"
 #include "SysUtils.h"
+#include "WindowFrame.h"
 
 TApplication* Application = nullptr;
 
@@ -257,7 +258,7 @@ void TForm::PlaceOnDesktop() {
   if (FPlaced) return;
   FPlaced = true;
   if (Position != poDesktopCenter && Position != poScreenCenter) {
-    if (Position == poDesigned) FWidget->move(FLeft, FTop);
+    if (Position == poDesigned) controls::PlaceFrame(FWidget, QPoint(FLeft, FTop));
     return;
   }
   QScreen* primary = QGuiApplication::primaryScreen();
@@ -270,7 +271,8 @@ void TForm::PlaceOnDesktop() {
   const int top = std::max(0, (desktop.height() - FHeight) / 2);
   FLeft = desktop.x() + left;
   FTop = desktop.y() + top;
-  FWidget->move(FLeft, FTop);
+  // The point is the outer corner of the window manager's frame, not of the client area.
+  controls::PlaceFrame(FWidget, QPoint(FLeft, FTop));
 }
 
 void TForm::Show() {
@@ -282,7 +284,9 @@ void TForm::Show() {
   FVisible = true;
   if (Application && Application->MainForm() == this) Application->NoteMainFormShown();
   if (FWindowState == wsMinimized) {
-    // Shown minimised: OnShow waits until the user first restores the window.
+    // Shown minimised: the window is mapped iconic, so it takes no focus, and OnShow waits
+    // until the user first restores it. It is placed first, so that showing it sets no
+    // geometry, which would map it normal.
     FShowPending = true;
     PlaceOnDesktop();
     FWidget->showMinimized();
@@ -409,7 +413,7 @@ std::string TApplication::ErrorBoxText(const std::string& message) {
 void TApplication::ShowException(const Exception* E) { ShowErrorBox(E ? E->Message : std::string()); }
 
 void TApplication::ShowErrorBox(const std::string& message) {
-  QMessageBox box(QMessageBox::Critical, Qs(FTitle), Qs(ErrorBoxText(message)), QMessageBox::Ok);
+  controls::TScreenCentredMessageBox box(QMessageBox::Critical, Qs(FTitle), Qs(ErrorBoxText(message)), QMessageBox::Ok);
   box.setObjectName("ErrorBox");
   box.setWindowModality(Qt::ApplicationModal);
   box.setTextFormat(Qt::PlainText);
@@ -417,7 +421,8 @@ void TApplication::ShowErrorBox(const std::string& message) {
 }
 
 void ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, Application ? Qs(Application->Title()) : QString(), Qs(text));
+  controls::TScreenCentredMessageBox box(QMessageBox::NoIcon, Application ? Qs(Application->Title()) : QString(),
+                                         Qs(text));
   box.setObjectName("MessageBox");
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   box.setDefaultButton(ok);
