@@ -47,17 +47,13 @@ void SettleCalls() { QTest::qWait(300); }
 
 QString OneCall() { return QStringLiteral("1 ") + ExpectedLink; }
 
-// The visible state of the form: value text and colour, the twelve marks, the command.
-struct TFormState {
-  QString Value;
-  bool Red;
-  std::vector<bool> Marks;
-  QString Command;
-  bool operator==(const TFormState&) const = default;
-};
-
-TFormState StateOf(const TFormDriver& d) {
-  return {d.Value()->text(), d.Red(), d.Marks(), d.Command()->text()};
+// The visible state of the form in one line, so that a failed comparison prints both: value
+// text and colour, the twelve marks, the command.
+QString StateOf(const TFormDriver& d) {
+  QString marks;
+  for (bool mark : d.Marks()) marks += mark ? '1' : '0';
+  return QString("value '%1' %2 marks %3 command '%4'")
+      .arg(d.Value()->text(), d.Red() ? "red" : "window text", marks, d.Command()->text());
 }
 
 QWindow* WindowOf(const TFormDriver& d) { return d.Form->Handle()->windowHandle(); }
@@ -93,13 +89,13 @@ class TContactWithMailProgram : public QObject {
     TFormDriver d;
     testsupport::TModalWatch watch;
     d.Type("5");
-    const TFormState before = StateOf(d);
+    const QString before = StateOf(d);
     ClickLink(d);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(), QStringList{OneCall()}, 10000);
     SettleCalls();
     QCOMPARE(Calls(), QStringList{OneCall()});
     QVERIFY(watch.Seen().empty());
-    QVERIFY(StateOf(d) == before);
+    QCOMPARE(StateOf(d), before);
 
     // A second click is a second request of its own.
     ClickLink(d);
@@ -201,7 +197,7 @@ class TContactWithoutMailProgram : public QObject {
     TFormDriver d;
     d.Type("5");
     d.ClickCheck(7);
-    const TFormState before = StateOf(d);
+    const QString before = StateOf(d);
 
     testsupport::TModalWatch watch;
     QWindow* formWindow = WindowOf(d);
@@ -236,7 +232,7 @@ class TContactWithoutMailProgram : public QObject {
       ClickLink(d);
       guard.stop();
       QVERIFY2(!strayBox, where + ": a box stayed up without blocking the main window");
-      QVERIFY2(watch.Seen().size() == click + 1, where);
+      QCOMPARE(watch.Seen().size(), click + 1);
       const testsupport::TBoxSeen& seen = watch.Seen().back();
       QCOMPARE(seen.Title, QStringLiteral("Varnok dmflags"));
       QCOMPARE(seen.Text, QStringLiteral("Error: Can't open mail program"));
@@ -248,7 +244,7 @@ class TContactWithoutMailProgram : public QObject {
       const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
       QVERIFY2((boxFrame.center() - screenCentre).manhattanLength() <= 4, where);
       QTRY_VERIFY(!QApplication::activeModalWidget());
-      QVERIFY2(StateOf(d) == before, where);
+      QCOMPARE(StateOf(d), before);
     }
   }
 };
