@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "Forms.h"
+#include "Application.h"
+#include "ApplicationHost.h"
+#include "Form.h"
 #include "main.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The program's entry: sets up the application, creates the main form and runs until it closes.
 
-#include "Forms.h"
-#include "SysUtils.h"
+#include "Application.h"
+#include "Exceptions.h"
 
 // The start-up steps for a main form of class F, stored in mainForm. The exit code is 0 after
 // the window was closed, also when an error reached the error box on the way, and 1 when

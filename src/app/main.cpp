@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "ApplicationHost.h"
 #include "WinMain.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,4 @@
-// The process's frame around the application object: the toolkit's start on the desktop, what
-// the program says when no window can be opened, and its end.
+#include "ApplicationHost.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +14,7 @@
 
 #include "CommandLine.h"
 #include "ExitDeadline.h"
-#include "Forms.h"
+#include "Application.h"
 #include "Shell.h"
 
 namespace {

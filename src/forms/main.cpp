@@ -1,8 +1,9 @@
 #include "main.h"
 
 #include "Dialogs.h"
-#include "FormReader.h"
 #include "Flags.h"
+#include "FormReader.h"
+#include "Parameters.h"
 #include "Shell.h"
 
 using namespace flags;

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "CheckLst.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "CheckListBox.h"
+#include "Edit.h"
+#include "Form.h"
+#include "GroupBox.h"
+#include "Label.h"
+#include "Panel.h"
+#include "PopupMenu.h"
 
 // The author's contact address, set when the program is built.
 extern const std::string_view ContactAddress;

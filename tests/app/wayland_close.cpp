@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Forms.h"
+#include "Application.h"
+#include "ApplicationHost.h"
+#include "Form.h"
 #include "WinMain.h"
 #include "main.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
+#include "Component.h"
 
 class TEventLog : public TObject {
  public:

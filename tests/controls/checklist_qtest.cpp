@@ -8,9 +8,11 @@
 #include <QTest>
 #include <memory>
 
-#include "CheckLst.h"
+#include "CheckListBox.h"
 #include "EventLog.h"
-#include "Forms.h"
+#include "Application.h"
+#include "ApplicationHost.h"
+#include "Form.h"
 #include "QtTestSupport.h"
 
 namespace {

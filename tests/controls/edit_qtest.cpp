@@ -10,9 +10,13 @@
 #include <memory>
 
 #include "EventLog.h"
-#include "Forms.h"
+#include "Application.h"
+#include "ApplicationHost.h"
+#include "Form.h"
 #include "QtTestSupport.h"
-#include "StdCtrls.h"
+#include "Edit.h"
+#include "GroupBox.h"
+#include "Label.h"
 
 namespace {
 

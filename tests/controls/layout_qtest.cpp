@@ -5,11 +5,15 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CheckLst.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
+#include "CheckListBox.h"
+#include "Panel.h"
+#include "Application.h"
+#include "ApplicationHost.h"
+#include "Form.h"
 #include "QtTestSupport.h"
-#include "StdCtrls.h"
+#include "Edit.h"
+#include "GroupBox.h"
+#include "Label.h"
 
 namespace {
 

@@ -10,12 +10,16 @@
 #include <QTest>
 #include <memory>
 
-#include "CheckLst.h"
+#include "CheckListBox.h"
 #include "EventLog.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "Application.h"
+#include "ApplicationHost.h"
+#include "Form.h"
+#include "PopupMenu.h"
 #include "QtTestSupport.h"
-#include "StdCtrls.h"
+#include "Edit.h"
+#include "GroupBox.h"
+#include "Label.h"
 
 class MenuTest : public QObject {
   Q_OBJECT

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Flags.h"
+#include "Application.h"
 #include "main.h"
 
 namespace formtest {

@@ -89,8 +89,8 @@ class TLayoutTest : public QObject {
       const int labelFont = link ? -s.Scaled(-11) : -s.FontHeight;
       width = TextWidth(QString::fromStdString(control->Caption()), link ? MulDiv(11, s.Line, 13) : labelFont, link);
     }
-    if (height == -1) height = QFontMetrics(control->Font()->ToQFont()).height();
-    if (height == -2) height = QFontMetrics(control->Font()->ToQFont()).height() + 8;
+    if (height == -1) height = QFontMetrics(control->Handle()->font()).height();
+    if (height == -2) height = QFontMetrics(control->Handle()->font()).height() + 8;
     const QRect expected(left, top, width, height);
     QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), expected);
     QCOMPARE(control->Handle()->geometry(), expected);

@@ -456,7 +456,7 @@ class TStressTest : public QObject {
     if (!(list->OnClickCheck == TNotifyEvent(Form, &TForm1::CheckListBox1ClickCheck)))
       return "OnClickCheck of CheckListBox1 is not CheckListBox1ClickCheck";
     if (Value()->text() != QString::fromStdString(text)) return "the widget and EFlag disagree: " + Shown(Value()->text()) + " vs " + shown(text);
-    if (!red && colour != ColorToQColor(clWindowText)) return "EFlag's text is neither red nor window text: " + colour.name();
+    if (!red && colour != QApplication::palette().color(QPalette::Text)) return "EFlag's text is neither red nor window text: " + colour.name();
     if (red != (edit->Font()->Color() == clRed)) return "EFlag's font colour and its drawn colour disagree";
 
     // The idle rules, from the visible state alone.

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Forms.h"
+#include "Application.h"
+#include "ApplicationHost.h"
+#include "Form.h"
 
 namespace testsupport {
 

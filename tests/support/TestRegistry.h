@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "SysUtils.h"
-#include "TypInfo.h"
+#include "Component.h"
+#include "Exceptions.h"
+#include "ClassInfo.h"
 
 class TTestPopupMenu;
 

@@ -1,82 +1,26 @@
-#include "Controls.h"
+#include "Control.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
-#include <QColor>
 #include <QContextMenuEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 
-#include "Forms.h"
-#include "Menus.h"
-#include "SysUtils.h"
-
-QColor ColorToQColor(TColor color) {
-  if (color & 0x80000000u) {
-    const QPalette palette = QApplication::palette();
-    switch (color) {
-      case clWindow: return palette.color(QPalette::Base);
-      case clWindowText: return palette.color(QPalette::Text);
-      case clBtnFace: return palette.color(QPalette::Window);
-      case clBtnText: return palette.color(QPalette::ButtonText);
-      case clHighlight: return palette.color(QPalette::Highlight);
-      case clHighlightText: return palette.color(QPalette::HighlightedText);
-      case clInfoBk: return palette.color(QPalette::ToolTipBase);
-      case clInfoText: return palette.color(QPalette::ToolTipText);
-      default: return palette.color(QPalette::WindowText);
-    }
-  }
-  return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  const long long p = static_cast<long long>(a) * b;
-  const long long half = std::llabs(c) / 2;
-  long long q = ((p < 0) != (c < 0)) ? -((std::llabs(p) + half) / std::llabs(c)) : (std::llabs(p) + half) / std::llabs(c);
-  return static_cast<int>(q);
-}
-
-bool ProtectedCall(const std::function<void()>& call) {
-  if (Application) return Application->Protect(call);
-  call();
-  return true;
-}
-
-void CallEvent(const TNotifyEvent& handler, TObject* sender) {
-  if (!handler) return;
-  TNotifyEvent call = handler;  // the handler may detach or replace the slot while it runs
-  ProtectedCall([&] { call(sender); });
-}
+#include "Events.h"
+#include "PopupMenu.h"
+#include "Toolkit.h"
 
 void TFont::SetName(const std::string& name) { if (FName != name) { FName = name; Changed(); } }
 void TFont::SetHeight(int height) { if (FHeight != height) { FHeight = height; Changed(); } }
 void TFont::SetColor(TColor color) { if (FColor != color) { FColor = color; Changed(); } }
 void TFont::SetStyle(TFontStyles style) { if (FStyle != style) { FStyle = style; Changed(); } }
 
-QFont TFont::ToQFont() const {
-  QFont font(QString::fromStdString(FName));
-  // A negative height is the character height in pixels, which Qt calls the pixel size; the
-  // line is then a few pixels higher.
-  font.setPixelSize(std::max(1, std::abs(FHeight)));
-  font.setBold(FStyle & fsBold);
-  font.setItalic(FStyle & fsItalic);
-  font.setUnderline(FStyle & fsUnderline);
-  font.setStrikeOut(FStyle & fsStrikeOut);
-  font.setStyleHint(QFont::SansSerif);
-  return font;
-}
-
 void TFont::Copy(const TFont& other) {
   FName = other.FName;
   FHeight = other.FHeight;
   FColor = other.FColor;
   FStyle = other.FStyle;
-  FCharset = other.FCharset;
 }
 
 void TFont::Changed() {
@@ -92,7 +36,9 @@ class TWidgetWatch : public QObject {
  public:
   TWidgetWatch(TControl* owner, QObject* widget) : QObject(widget), Owner(owner) {}
   ~TWidgetWatch() override {
-    if (Owner) Owner->WidgetDestroyed();
+    if (!Owner) return;
+    Owner->FWidget = nullptr;
+    Owner->FWidgetWatch = nullptr;
   }
   TControl* Owner;
 };
@@ -103,7 +49,6 @@ TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), FWid
 }
 
 TControl::~TControl() {
-  MarkDestroying();
   DestroyComponents();
   if (FParent) FParent->RemoveControl(this);
   if (FWidget) {
@@ -164,35 +109,6 @@ void TControl::SetAnchors(TAnchors anchors) {
   if (!Loading()) UpdateAnchorRules();
 }
 
-void TControl::UpdateAnchorRules() {
-  if (!FParent) return;
-  FAnchorRules.Left = FLeft;
-  FAnchorRules.Top = FTop;
-  FAnchorRules.Width = FWidth;
-  FAnchorRules.Height = FHeight;
-  FAnchorRules.Right = FParent->ClientWidth() - (FLeft + FWidth);
-  FAnchorRules.Bottom = FParent->ClientHeight() - (FTop + FHeight);
-  FAnchorRules.Valid = true;
-}
-
-void TControl::AnchorTo(int parentWidth, int parentHeight) {
-  if (FAlign != alNone || !FAnchorRules.Valid) return;
-  int left = FLeft, top = FTop, width = FWidth, height = FHeight;
-  if ((FAnchors & akLeft) && (FAnchors & akRight)) {
-    left = FAnchorRules.Left;
-    width = parentWidth - FAnchorRules.Left - FAnchorRules.Right;
-  } else if (FAnchors & akRight) {
-    left = parentWidth - FAnchorRules.Right - FAnchorRules.Width;
-  }
-  if ((FAnchors & akTop) && (FAnchors & akBottom)) {
-    top = FAnchorRules.Top;
-    height = parentHeight - FAnchorRules.Top - FAnchorRules.Bottom;
-  } else if (FAnchors & akBottom) {
-    top = parentHeight - FAnchorRules.Bottom - FAnchorRules.Height;
-  }
-  SetBounds(left, top, width, height);
-}
-
 void TControl::SetParentFont(bool value) {
   if (FParentFont == value) return;
   FParentFont = value;
@@ -218,9 +134,9 @@ void TControl::SetParentColor(bool value) {
 void TControl::ApplyFont() {
   if (FParentFont && FParent) FFont.Copy(FParent->FFont);
   if (!FWidget) return;
-  FWidget->setFont(FFont.ToQFont());
+  FWidget->setFont(ToQFont(FFont));
   QPalette palette = FWidget->palette();
-  const QColor text = ColorToQColor(FFont.Color());
+  const QColor text = ToQColor(FFont.Color());
   palette.setColor(QPalette::WindowText, text);
   palette.setColor(QPalette::Text, text);
   FWidget->setPalette(palette);
@@ -229,7 +145,7 @@ void TControl::ApplyFont() {
 void TControl::ApplyColor() {
   if (!FWidget) return;
   QPalette palette = FWidget->palette();
-  palette.setColor(QPalette::Window, ColorToQColor(Color()));
+  palette.setColor(QPalette::Window, ToQColor(Color()));
   FWidget->setPalette(palette);
 }
 
@@ -248,24 +164,23 @@ void TControl::FontChanged() {
   if (Loading()) return;
   ApplyFont();
   AdjustSize();
-  if (auto* win = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < win->ControlCount(); ++i)
-      if (win->Controls(i)->FParentFont) win->Controls(i)->FontChanged();
+  ForEachChild([](TControl& child) {
+    if (child.FParentFont) child.FontChanged();
+  });
 }
 
 void TControl::ColorChanged() {
   if (Loading()) return;
   ApplyColor();
-  if (auto* win = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < win->ControlCount(); ++i)
-      if (win->Controls(i)->FParentColor) win->Controls(i)->ColorChanged();
+  ForEachChild([](TControl& child) {
+    if (child.FParentColor) child.ColorChanged();
+  });
 }
 
 void TControl::UpdateHint() {
   if (Loading()) return;
   ApplyHint();
-  if (auto* win = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < win->ControlCount(); ++i) win->Controls(i)->UpdateHint();
+  ForEachChild([](TControl& child) { child.UpdateHint(); });
 }
 
 void TControl::ParentChanged() {
@@ -278,8 +193,7 @@ void TControl::ApplyLooks() {
   ApplyFont();
   ApplyColor();
   ApplyHint();
-  if (auto* win = dynamic_cast<TWinControl*>(this))
-    for (int i = 0; i < win->ControlCount(); ++i) win->Controls(i)->ApplyLooks();
+  ForEachChild([](TControl& child) { child.ApplyLooks(); });
 }
 
 void TControl::SetHint(const std::string& hint) {
@@ -301,16 +215,6 @@ void TControl::SetShowHint(bool value) {
 void TControl::SetParentShowHint(bool value) {
   FParentShowHint = value;
   UpdateHint();
-}
-
-void TControl::SetVisible(bool visible) {
-  FVisible = visible;
-  if (FWidget && FParent) FWidget->setVisible(visible);
-}
-
-void TControl::SetEnabled(bool enabled) {
-  FEnabled = enabled;
-  if (FWidget) FWidget->setEnabled(enabled);
 }
 
 void TControl::SetCursor(TCursor cursor) {
@@ -371,15 +275,6 @@ void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (auto* area = qobject_cast<QAbstractScrollArea*>(FWidget)) area->viewport()->installEventFilter(filter);
 }
 
-void TControl::ChangeScale(int m, int d) {
-  FLeft = MulDiv(FLeft, m, d);
-  FTop = MulDiv(FTop, m, d);
-  FWidth = MulDiv(FWidth, m, d);
-  FHeight = MulDiv(FHeight, m, d);
-  if (!FParentFont) FFont.SetHeight(MulDiv(FFont.Height(), m, d));
-  ApplyGeometry();
-}
-
 void TControl::Loaded() { ApplyGeometry(); }
 
 void TControl::Raise(const TNotifyEvent& event) {
@@ -390,7 +285,6 @@ void TControl::Raise(const TNotifyEvent& event) {
 TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {}
 
 TWinControl::~TWinControl() {
-  MarkDestroying();
   DestroyComponents();
   for (TControl* c : FControls) c->FParent = nullptr;
   FControls.clear();
@@ -427,46 +321,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   if ((FWidth != oldWidth || FHeight != oldHeight) && !Loading()) AlignControls();
 }
 
-void TWinControl::AlignControls() {
-  FAligning = true;
-  const TScopeExit done([this] { FAligning = false; });
-  int top = 0, bottom = ClientHeight();
-  const int width = ClientWidth();
-  // Aligned children in creation order within each kind: the top ones stack downwards, the
-  // bottom ones upwards, and a client-aligned one takes what is left between them.
-  for (TControl* c : FControls)
-    if (c->Align() == alTop && c->Visible()) {
-      c->SetBounds(0, top, width, c->Height());
-      top += c->Height();
-    }
-  for (TControl* c : FControls)
-    if (c->Align() == alBottom && c->Visible()) {
-      bottom -= c->Height();
-      c->SetBounds(0, std::max(top, bottom), width, c->Height());
-    }
-  int left = 0, right = width;
-  for (TControl* c : FControls)
-    if (c->Align() == alLeft && c->Visible()) {
-      c->SetBounds(left, top, c->Width(), std::max(0, bottom - top));
-      left += c->Width();
-    }
-  for (TControl* c : FControls)
-    if (c->Align() == alRight && c->Visible()) {
-      right -= c->Width();
-      c->SetBounds(right, top, c->Width(), std::max(0, bottom - top));
-    }
-  for (TControl* c : FControls)
-    if (c->Align() == alClient && c->Visible())
-      c->SetBounds(left, top, std::max(0, right - left), std::max(0, bottom - top));
-  for (TControl* c : FControls) c->AnchorTo(width, ClientHeight());
-}
-
-void TWinControl::ChangeScale(int m, int d) {
-  TControl::ChangeScale(m, d);
-  for (TControl* c : FControls) c->ChangeScale(m, d);
-}
-
-void TWinControl::CollectTabStops(std::vector<TWinControl*>& stops) {
+void TWinControl::CollectTabStops(std::vector<TWinControl*>& stops) const {
   std::vector<TWinControl*> children;
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c)) children.push_back(w);
@@ -476,4 +331,51 @@ void TWinControl::CollectTabStops(std::vector<TWinControl*>& stops) {
     if (w->TabStop()) stops.push_back(w);
     w->CollectTabStops(stops);
   }
+}
+
+namespace {
+
+const TNamedValues<TColor> ColorNames = {
+    {"clBlack", clBlack},         {"clBlue", clBlue},       {"clBtnFace", clBtnFace},
+    {"clBtnText", clBtnText},     {"clGreen", clGreen},     {"clHighlight", clHighlight},
+    {"clHighlightText", clHighlightText}, {"clInfoBk", clInfoBk}, {"clInfoText", clInfoText},
+    {"clRed", clRed},             {"clWhite", clWhite},     {"clWindow", clWindow},
+    {"clWindowText", clWindowText}};
+const TNamedValues<TAlign> AlignNames = {{"alNone", alNone}, {"alTop", alTop},     {"alBottom", alBottom},
+                                         {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}};
+const TNamedValues<unsigned> AnchorNames = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+const TNamedValues<unsigned> StyleNames = {
+    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+const TNamedValues<TCursor> CursorNames = {
+    {"crDefault", crDefault}, {"crArrow", crArrow}, {"crHandPoint", crHandPoint}, {"crIBeam", crIBeam}};
+
+}  // namespace
+
+void TControl::Publish(TClassRegistry& registry) {
+  TPublishing<TControl>(registry, nullptr, TClassRole::Control)
+      .Integer("Left", -100000, 100000, &TControl::SetLeft)
+      .Integer("Top", -100000, 100000, &TControl::SetTop)
+      .Integer("Width", -100000, 100000, &TControl::SetWidth)
+      .Integer("Height", -100000, 100000, &TControl::SetHeight)
+      .Enumeration("Align", AlignNames, &TControl::SetAlign)
+      .Set("Anchors", AnchorNames, &TControl::SetAnchors)
+      .String("Caption", &TControl::SetCaption)
+      .Color("Color", ColorNames, &TControl::SetColor)
+      .Boolean("ParentColor", &TControl::SetParentColor)
+      .Boolean("ParentFont", &TControl::SetParentFont)
+      .String("Hint", &TControl::SetHint)
+      .Boolean("ShowHint", &TControl::SetShowHint)
+      .Boolean("ParentShowHint", &TControl::SetParentShowHint)
+      .Enumeration("Cursor", CursorNames, &TControl::SetCursor)
+      .Reference<TPopupMenu>("PopupMenu", &TControl::SetPopupMenu)
+      .Event("OnClick", &TControl::OnClick)
+      .String("Font.Name", [](TControl& c, const std::string& name) { c.Font()->SetName(name); })
+      .Integer("Font.Height", -1000, 1000, [](TControl& c, int height) { c.Font()->SetHeight(height); })
+      .Color("Font.Color", ColorNames, [](TControl& c, TColor color) { c.Font()->SetColor(color); })
+      .Set("Font.Style", StyleNames, [](TControl& c, TFontStyles style) { c.Font()->SetStyle(style); });
+}
+
+void TWinControl::Publish(TClassRegistry& registry) {
+  TPublishing<TWinControl>(registry, TControl::ClassName, TClassRole::Control)
+      .Integer("TabOrder", 0, 10000, &TWinControl::SetTabOrder);
 }

@@ -1,4 +1,4 @@
-#include "Menus.h"
+#include "PopupMenu.h"
 
 #include <QAction>
 #include <QMenu>
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <set>
 
-#include "Controls.h"
+#include "Events.h"
 
 TMenuItem::TMenuItem(TComponent* owner, TPopupMenu* menu) : TComponent(owner), FMenu(menu), FAction(new QAction) {
   QObject::connect(FAction, &QAction::triggered, [this] { Click(); });
@@ -75,4 +75,20 @@ void TPopupMenu::AssignAccessKeys() {
 
 void TPopupMenu::Popup(int x, int y) {
   FMenu->popup(QPoint(x, y));
+}
+
+void TPopupMenu::Publish(TClassRegistry& registry) {
+  TPublishing<TPopupMenu>(registry, nullptr, TClassRole::Menu,
+                          [](TComponent* owner, TComponent*) -> TComponent* { return new TPopupMenu(owner); })
+      .Integer("Left", -100000, 100000, &TPopupMenu::SetLeft)
+      .Integer("Top", -100000, 100000, &TPopupMenu::SetTop);
+}
+
+void TMenuItem::Publish(TClassRegistry& registry) {
+  TPublishing<TMenuItem>(registry, nullptr, TClassRole::MenuItem,
+                         [](TComponent* owner, TComponent* enclosing) -> TComponent* {
+                           return new TMenuItem(owner, dynamic_cast<TPopupMenu*>(enclosing));
+                         })
+      .String("Caption", &TMenuItem::SetCaption)
+      .Event("OnClick", &TMenuItem::OnClick);
 }

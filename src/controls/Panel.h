@@ -1,7 +1,9 @@
 #pragma once
 // The panel: a plain container that may draw a bevel, a border and a centred caption.
 
-#include "Controls.h"
+#include <string>
+
+#include "Control.h"
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised };
 using enum TBevelCut;
@@ -14,6 +16,8 @@ class TPanel : public TWinControl {
   TBevelCut BevelOuter() const { return FBevelOuter; }
   void SetBevelOuter(TBevelCut bevel);
   void SetText(const std::string& text) override;
+
+  static void Publish(TClassRegistry& registry);
 
  private:
   TBevelCut FBevelOuter = bvRaised;

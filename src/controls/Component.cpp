@@ -1,4 +1,4 @@
-#include "Classes.h"
+#include "Component.h"
 
 #include <algorithm>
 
@@ -7,7 +7,6 @@ TComponent::TComponent(TComponent* owner) : FOwner(owner) {
 }
 
 TComponent::~TComponent() {
-  FDestroying = true;
   DestroyComponents();
   if (FOwner) FOwner->Remove(this);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // Context menus. A TPopupMenu holds TMenuItem commands and separators ("-"), gives each command
-// an access key of its own, and opens at a point of the screen.
+// an access key of its own, and opens at a point of the screen; a control opens its menu on its
+// context-menu request (Control.cpp).
 
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "TypInfo.h"
+#include "ClassInfo.h"
+#include "Component.h"
 
 class QMenu;
 class QAction;
@@ -23,10 +24,12 @@ class TMenuItem : public TComponent {
   bool IsSeparator() const { return FCaption == "-"; }
   // The caption with its access key marked by "&", as the menu shows it.
   std::string ShownCaption() const;
-  QAction* Action() const { return FAction; }
 
   TNotifyEvent OnClick;
+  // Chooses the item: raises OnClick.
   void Click();
+
+  static void Publish(TClassRegistry& registry);
 
  private:
   friend class TPopupMenu;
@@ -51,6 +54,10 @@ class TPopupMenu : public TComponent {
   // The position stored with the menu; it has no effect on where the menu opens.
   int Left = 0;
   int Top = 0;
+  void SetLeft(int left) { Left = left; }
+  void SetTop(int top) { Top = top; }
+
+  static void Publish(TClassRegistry& registry);
 
  private:
   friend class TMenuItem;

@@ -1,9 +1,13 @@
 #pragma once
-// The standard controls: the single-line edit field, the label and the group box.
+// The single-line edit field. Its text is the control's own: a write from code compares first
+// and raises OnChange once when it changed, each edit by the user raises OnChange once, and
+// every typed character passes OnKeyPress first.
 
 #include <string>
 
-#include "Controls.h"
+#include "Control.h"
+
+class TEditWidget;
 
 class TEdit : public TWinControl {
  public:
@@ -21,10 +25,10 @@ class TEdit : public TWinControl {
   void SetMaxLength(int length);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool value);
+  // On (the default), the field is one line of its font high.
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool value);
 
-  void AdjustSize() override;
   void Loaded() override;
 
   // Raised after each change of the text, by the user or by a write from code.
@@ -32,48 +36,26 @@ class TEdit : public TWinControl {
   // Raised for each typed character before the field receives it.
   TKeyPressEvent OnKeyPress;
 
-  // The toolkit reports a change of the widget's text.
-  void WidgetTextChanged(const std::string& text);
-  // Runs the key filter on one typed character; false when it was refused.
-  bool FilterKey(char32_t& key);
+  static void Publish(TClassRegistry& registry);
 
  protected:
+  void AdjustSize() override;
   void ApplyColor() override;
 
  private:
+  friend class TEditWidget;
+  // The widget's text changed: by the user's edit, or as the echo of a write from code, which
+  // then equals the stored text.
+  void UserChangedText(const std::string& text);
+  // Runs the key filter on one typed character; false when it was refused.
+  bool FilterKey(char32_t& key);
+  // Whether an edit of the user's that gives a text of length characters is taken: not when it
+  // is longer than the limit, unless it is no longer than a text written from code, which may
+  // pass the limit and stays as it is until the next edit.
+  bool AcceptsLength(int length) const;
+
   int FMaxLength = 0;
+  int FWrittenLength = 0;  // the length of the last text written from code, which may pass the limit
   bool FReadOnly = false;
   bool FAutoSize = true;
 };
-
-class TLabel : public TControl {
- public:
-  static constexpr const char* ClassName = "TLabel";
-  explicit TLabel(TComponent* owner);
-
-  void SetText(const std::string& text) override;
-  bool AutoSize() const { return FAutoSize; }
-  void SetAutoSize(bool value);
-  bool Transparent() const { return FTransparent; }
-  void SetTransparent(bool value);
-
-  void AdjustSize() override;
-
-  // The primary button went down on the label and came up over it.
-  void WidgetClicked();
-
- protected:
-  void ApplyColor() override;
-
- private:
-  bool FAutoSize = true;
-  bool FTransparent = false;
-};
-
-class TGroupBox : public TWinControl {
- public:
-  static constexpr const char* ClassName = "TGroupBox";
-  explicit TGroupBox(TComponent* owner);
-  void SetText(const std::string& text) override;
-};
-

@@ -1,8 +1,8 @@
-#include "TypInfo.h"
+#include "ClassInfo.h"
 
 #include <algorithm>
 
-#include "SysUtils.h"
+#include "Exceptions.h"
 
 const TPropertyInfo* TClassInfo::FindProperty(const std::string& name) const {
   // A class's own property comes before an inherited one of the same name, so a class can

@@ -1,13 +1,13 @@
-#include "ExtCtrls.h"
+#include "Panel.h"
 
 #include <QFrame>
 #include <QPainter>
 
 namespace {
 
-class TQtPanel : public QFrame {
+class TPanelWidget : public QFrame {
  public:
-  explicit TQtPanel(TPanel* owner) : Owner(owner) {
+  explicit TPanelWidget(TPanel* owner) : Owner(owner) {
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
   }
@@ -26,7 +26,7 @@ class TQtPanel : public QFrame {
 
 }  // namespace
 
-TPanel::TPanel(TComponent* owner) : TWinControl(owner, new TQtPanel(this)) {
+TPanel::TPanel(TComponent* owner) : TWinControl(owner, new TPanelWidget(this)) {
   FWidth = 185;
   FHeight = 41;
   SetBevelOuter(bvRaised);
@@ -46,4 +46,10 @@ void TPanel::SetBevelOuter(TBevelCut bevel) {
 void TPanel::SetText(const std::string& text) {
   FText = text;
   FWidget->update();
+}
+
+void TPanel::Publish(TClassRegistry& registry) {
+  static const TNamedValues<TBevelCut> bevels = {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}};
+  TPublishing<TPanel>(registry, TWinControl::ClassName, TClassRole::Container, CreateControl<TPanel>)
+      .Enumeration("BevelOuter", bevels, &TPanel::SetBevelOuter);
 }

@@ -1,23 +1,24 @@
 #pragma once
 // Controls: components with a place on the screen. A TControl owns exactly one Qt widget and is
 // the only code that touches it; a TWinControl holds child controls and lays them out itself,
-// from their Left/Top/Width/Height, Align and Anchors, whenever its client area changes size.
+// from their Left/Top/Width/Height, Align and Anchors, whenever its client area changes size
+// (Layout.cpp). What a form may use is public here; what the toolkit calls back and what only
+// the layer's own classes call is not.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "TypInfo.h"
+#include "ClassInfo.h"
+#include "Component.h"
 
 class QObject;
 class QWidget;
-class QFont;
-class QColor;
 class TControl;
 class TWinControl;
+class TForm;
 class TPopupMenu;
+class TWidgetWatch;
 
 // A colour: 0x00BBGGRR for a fixed colour, or 0x80000000 plus a system colour index, which is
 // taken from the desktop's palette when it is drawn.
@@ -35,9 +36,6 @@ inline constexpr TColor clHighlight = 0x8000000D;
 inline constexpr TColor clHighlightText = 0x8000000E;
 inline constexpr TColor clInfoBk = 0x80000018;
 inline constexpr TColor clInfoText = 0x80000017;
-
-// The colour as the desktop shows it now.
-QColor ColorToQColor(TColor color);
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 using enum TAlign;
@@ -70,10 +68,6 @@ class TFont {
   void SetColor(TColor color);
   TFontStyles Style() const { return FStyle; }
   void SetStyle(TFontStyles style);
-  int Charset() const { return FCharset; }
-  void SetCharset(int charset) { FCharset = charset; }
-
-  QFont ToQFont() const;
 
  private:
   friend class TControl;
@@ -86,7 +80,6 @@ class TFont {
   int FHeight = -11;
   TColor FColor = clWindowText;
   TFontStyles FStyle = 0;
-  int FCharset = 1;
 };
 
 class TControl : public TComponent {
@@ -94,13 +87,13 @@ class TControl : public TComponent {
   static constexpr const char* ClassName = "TControl";
   ~TControl() override;
 
-  // The Qt widget that draws this control.
+  // The Qt widget that draws this control, for the layer's own code and for tests.
   QWidget* Handle() const { return FWidget; }
 
   void SetName(const std::string& name) override;
 
   TWinControl* Parent() const { return FParent; }
-  virtual void SetParent(TWinControl* parent);
+  void SetParent(TWinControl* parent);
 
   int Left() const { return FLeft; }
   int Top() const { return FTop; }
@@ -120,7 +113,7 @@ class TControl : public TComponent {
   // The font the control draws with. While ParentFont is on it is a copy of the parent's,
   // kept up to date; writing any of its properties makes it the control's own.
   TFont* Font() { return &FFont; }
-  const TFont& EffectiveFont() const { return FFont; }
+  const TFont& Font() const { return FFont; }
   bool ParentFont() const { return FParentFont; }
   void SetParentFont(bool value);
 
@@ -137,9 +130,7 @@ class TControl : public TComponent {
   void SetParentShowHint(bool value);
 
   bool Visible() const { return FVisible; }
-  virtual void SetVisible(bool visible);
   bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool enabled);
 
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor cursor);
@@ -155,6 +146,17 @@ class TControl : public TComponent {
 
   TNotifyEvent OnClick;
 
+  void Loaded() override;
+
+  // TControl's published properties, for the class registry.
+  static void Publish(TClassRegistry& registry);
+
+ protected:
+  TControl(TComponent* owner, QWidget* widget);
+
+  // Calls a handler through the protected dispatch; nothing while the form is being read.
+  void Raise(const TNotifyEvent& event);
+
   // Multiplies the stored position and size, and an own font, by m / d.
   virtual void ChangeScale(int m, int d);
   // Labels fit their captions and edit fields their font; other controls keep their size.
@@ -164,44 +166,37 @@ class TControl : public TComponent {
   // Moves or sizes the control for its parent's new client size, as its Anchors say.
   void AnchorTo(int parentWidth, int parentHeight);
 
-  void Loaded() override;
-  // Takes the font, colour and hint setting that now follow from the parent.
-  void ParentChanged();
-  // Applies font, colour and hint to this control and all below it, each once.
-  void ApplyLooks();
+  // Calls f for each child control, in the order they were made; a plain control has none.
+  template <class F>
+  void ForEachChild(F f) const;
+  // Calls f for every control below this one, each before its own children.
+  template <class F>
+  void ForEachDescendant(F f) const;
 
- protected:
-  TControl(TComponent* owner, QWidget* widget);
-
-  // Calls a handler through the application's protected dispatch; nothing while loading.
-  void Raise(const TNotifyEvent& event);
   // Apply the font, colour or hint to the widget, and pass the change on to the children that
   // take theirs from this control.
   void FontChanged();
   void ColorChanged();
   void UpdateHint();
+  // Takes the font, colour and hint setting that now follow from the parent.
+  void ParentChanged();
+  // Applies font, colour and hint to this control and all below it, each once.
+  void ApplyLooks();
   // Put this control's own font, colour or hint on its widget, nothing more.
   void ApplyFont();
   virtual void ApplyColor();
   void ApplyHint();
   void ApplyGeometry();
-  // Drops the widget pointer when the widget was destroyed along with its Qt parent.
-  void WidgetDestroyed() {
-    FWidget = nullptr;
-    FWidgetWatch = nullptr;
-  }
-  friend class TWidgetWatch;
-
-  friend class TFont;
-  friend class TWinControl;
 
   QWidget* FWidget = nullptr;
-  QObject* FWidgetWatch = nullptr;  // a child of the widget that tells when the widget is destroyed
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors = akLeft | akTop;
-  struct { int Left, Top, Right, Bottom, Width, Height; bool Valid; } FAnchorRules{};
+  struct {
+    int Left, Top, Right, Bottom, Width, Height;
+    bool Valid;
+  } FAnchorRules{};
   TFont FFont;
   bool FParentFont = true;
   TColor FColor = clBtnFace;
@@ -214,7 +209,15 @@ class TControl : public TComponent {
   TCursor FCursor = crDefault;
   std::string FText;
   TPopupMenu* FPopupMenu = nullptr;
-  QObject* FPopupFilter = nullptr;  // opens FPopupMenu; owned by the widget
+
+ private:
+  friend class TFont;
+  friend class TWinControl;
+  friend class TForm;
+  friend class TWidgetWatch;
+
+  QObject* FWidgetWatch = nullptr;  // a child of the widget that tells when the widget is destroyed
+  QObject* FPopupFilter = nullptr;  // opens FPopupMenu on the control's context-menu request
 };
 
 class TWinControl : public TControl {
@@ -233,20 +236,25 @@ class TWinControl : public TControl {
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int order);
   bool TabStop() const { return FTabStop; }
-  void SetTabStop(bool value);
   void SetFocus();
 
-  // Places the aligned children (top, then bottom, then client) and the anchored ones.
-  virtual void AlignControls();
   void SetBounds(int left, int top, int width, int height) override;
-  void ChangeScale(int m, int d) override;
 
-  // The tab stops of this control and its children, depth first, each level in tab order.
-  void CollectTabStops(std::vector<TWinControl*>& stops);
+  static void Publish(TClassRegistry& registry);
 
  protected:
   TWinControl(TComponent* owner, QWidget* widget);
+  void SetTabStop(bool value);
+
+  // Places the aligned children (top, then bottom, then client) and the anchored ones.
+  virtual void AlignControls();
+  void ChangeScale(int m, int d) override;
+  // The tab stops of this control and its children, depth first, each level in tab order.
+  void CollectTabStops(std::vector<TWinControl*>& stops) const;
+
+ private:
   friend class TControl;
+  friend class TForm;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
 
@@ -256,10 +264,25 @@ class TWinControl : public TControl {
   bool FTabStop = false;
 };
 
-// Calls handler(sender) through the application's protected dispatch, so that an error in it
-// reaches the error box and never unwinds through the toolkit's event loop.
-void CallEvent(const TNotifyEvent& handler, TObject* sender);
-// Runs call through the same dispatch; false when it raised an error (which was then handled).
-bool ProtectedCall(const std::function<void()>& call);
+template <class F>
+void TControl::ForEachChild(F f) const {
+  if (const auto* container = dynamic_cast<const TWinControl*>(this))
+    for (TControl* child : container->FControls) f(*child);
+}
 
-// Adds TControl and TWinControl, with their published properties, to a registry.
+template <class F>
+void TControl::ForEachDescendant(F f) const {
+  ForEachChild([&](TControl& child) {
+    f(child);
+    child.ForEachDescendant(f);
+  });
+}
+
+// Creates a control of class C owned by owner, inside enclosing when that is a container: how
+// the class registry creates the controls that a form description names.
+template <class C>
+TComponent* CreateControl(TComponent* owner, TComponent* enclosing) {
+  auto* control = new C(owner);
+  if (auto* container = dynamic_cast<TWinControl*>(enclosing)) control->SetParent(container);
+  return control;
+}

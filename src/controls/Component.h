@@ -5,8 +5,8 @@
 // nothing or a handler bound to an object, so attaching, detaching and comparing handlers are
 // plain assignments and comparisons.
 
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TObject {
@@ -26,8 +26,7 @@ class TMethodEvent {
   TMethodEvent() = default;
   TMethodEvent(std::nullptr_t) {}
   template <class T>
-  TMethodEvent(T* object, void (T::*method)(Args...))
-      : Data(object), Method(static_cast<Code>(method)) {}
+  TMethodEvent(T* object, void (T::*method)(Args...)) : Data(object), Method(static_cast<Code>(method)) {}
 
   explicit operator bool() const { return Data != nullptr && Method != nullptr; }
   void operator()(Args... args) const { (Data->*Method)(std::forward<Args>(args)...); }
@@ -40,8 +39,6 @@ class TMethodEvent {
 using TNotifyEvent = TMethodEvent<TObject*>;
 // Key is the typed character as a Unicode code point; a handler refuses it by setting 0.
 using TKeyPressEvent = TMethodEvent<TObject*, char32_t&>;
-
-enum class TComponentStateFlag { Loading = 1, Destroying = 2 };
 
 class TComponent : public TObject {
  public:
@@ -59,7 +56,6 @@ class TComponent : public TObject {
   // True while this component, or the form that owns it, is being read from its description.
   bool Loading() const;
   void SetLoading(bool loading) { FLoading = loading; }
-  bool Destroying() const { return FDestroying; }
 
   // Called once after the whole description has been read and every reference resolved.
   virtual void Loaded() {}
@@ -68,7 +64,6 @@ class TComponent : public TObject {
   // Destroys the owned components, last created first. Controls call it at the start of their
   // destructor, while their own window and parent are still whole.
   void DestroyComponents();
-  void MarkDestroying() { FDestroying = true; }
 
  private:
   void Insert(TComponent* component);
@@ -78,7 +73,6 @@ class TComponent : public TObject {
   TComponent* FOwner = nullptr;
   std::vector<TComponent*> FComponents;
   bool FLoading = false;
-  bool FDestroying = false;
 };
 
 // Runs a function when the scope ends, on every path out of it: a guard set for the length of

@@ -1,15 +1,15 @@
-#include "StdCtrls.h"
+#include "Edit.h"
 
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QValidator>
 #include <algorithm>
+
+#include "Events.h"
+#include "GroupBox.h"
+#include "Toolkit.h"
 
 namespace {
 
@@ -54,32 +54,31 @@ std::u32string TypedCharacters(const QKeyEvent* event) {
   return typed;
 }
 
-// Refuses, whole, any edit that would make the text longer than the limit.
-class TMaxLengthValidator : public QValidator {
- public:
-  explicit TMaxLengthValidator(QObject* parent) : QValidator(parent) {}
-  int MaxLength = 0;
-  // A text written from code may be longer than the limit; it stays valid as it is, so that
-  // the next edit that goes past the limit is refused like any other.
-  int WrittenLength = 0;
-  State validate(QString& input, int&) const override {
-    const qsizetype length = input.toUcs4().size();
-    if (MaxLength > 0 && length > MaxLength && length > WrittenLength) return Invalid;
-    return Acceptable;
-  }
-};
+}  // namespace
 
-class TQtEdit : public QLineEdit {
+// The toolkit's line edit as the field's widget: each typed character goes through the
+// field's key filter, and only committed text of an input method is typed.
+class TEditWidget : public QLineEdit {
  public:
-  explicit TQtEdit(TEdit* owner) : Owner(owner), Validator(new TMaxLengthValidator(this)) {
-    setValidator(Validator);
+  // Refuses, whole, any edit of the user's that would make the text longer than the field's
+  // limit.
+  class TLengthLimit : public QValidator {
+   public:
+    explicit TLengthLimit(TEditWidget* edit) : QValidator(edit), Edit(edit) {}
+    State validate(QString& input, int&) const override {
+      return Edit->Owner->AcceptsLength(static_cast<int>(input.toUcs4().size())) ? Acceptable : Invalid;
+    }
+    TEditWidget* Edit;
+  };
+
+  explicit TEditWidget(TEdit* owner) : Owner(owner) {
+    setValidator(new TLengthLimit(this));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-      Owner->WidgetTextChanged(text.toStdString());
+      Owner->UserChangedText(text.toStdString());
     });
   }
   TEdit* Owner;
-  TMaxLengthValidator* Validator;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -139,60 +138,7 @@ class TQtEdit : public QLineEdit {
   }
 };
 
-class TQtLabel : public QLabel {
- public:
-  explicit TQtLabel(TLabel* owner) : Owner(owner) {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setFocusPolicy(Qt::NoFocus);
-    setMargin(0);
-    setIndent(0);
-  }
-  TLabel* Owner;
-  bool Pressed = false;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) Pressed = true;
-    event->accept();
-  }
-  // The second press of a double click is a double-click event, which makes no click.
-  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return;
-    const bool click = Pressed && rect().contains(event->position().toPoint());
-    Pressed = false;
-    event->accept();
-    if (click) Owner->WidgetClicked();
-  }
-};
-
-// A frame with its caption set into the top edge, the caption's background cut out of the
-// line. The toolkit's own group box keeps its role and title for assistive technology.
-class TQtGroupBox : public QGroupBox {
- public:
-  TQtGroupBox() { setFocusPolicy(Qt::NoFocus); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QFontMetrics metrics(font());
-    const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(frame.adjusted(0, 0, -1, -1));
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawRect(frame.adjusted(1, 1, 0, 0));
-    if (title().isEmpty()) return;
-    const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
-    painter.fillRect(caption, palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
-  }
-};
-
-}  // namespace
-
-TEdit::TEdit(TComponent* owner) : TWinControl(owner, new TQtEdit(this)) {
+TEdit::TEdit(TComponent* owner) : TWinControl(owner, new TEditWidget(this)) {
   SetTabStop(true);
   FColor = clWindow;
   FParentColor = false;
@@ -203,18 +149,17 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, new TQtEdit(this)) {
 void TEdit::SetText(const std::string& text) {
   if (text == FText) return;
   FText = text;
-  auto* edit = static_cast<TQtEdit*>(FWidget);
-  if (edit) {
+  if (auto* edit = static_cast<QLineEdit*>(FWidget)) {
     // The widget reports this write back as a change; it then equals the stored text and is
     // not raised a second time.
     const QString shown = QString::fromStdString(text);
-    edit->Validator->WrittenLength = static_cast<int>(shown.toUcs4().size());
+    FWrittenLength = static_cast<int>(shown.toUcs4().size());
     edit->setText(shown);
   }
   Raise(OnChange);
 }
 
-void TEdit::WidgetTextChanged(const std::string& text) {
+void TEdit::UserChangedText(const std::string& text) {
   if (text == FText) return;
   FText = text;
   Raise(OnChange);
@@ -229,10 +174,9 @@ bool TEdit::FilterKey(char32_t& key) {
   return key != 0;
 }
 
-void TEdit::SetMaxLength(int length) {
-  FMaxLength = std::max(0, length);
-  static_cast<TQtEdit*>(FWidget)->Validator->MaxLength = FMaxLength;
-}
+void TEdit::SetMaxLength(int length) { FMaxLength = std::max(0, length); }
+
+bool TEdit::AcceptsLength(int length) const { return FMaxLength == 0 || length <= FMaxLength || length <= FWrittenLength; }
 
 void TEdit::SetReadOnly(bool value) {
   FReadOnly = value;
@@ -247,7 +191,7 @@ void TEdit::SetAutoSize(bool value) {
 void TEdit::AdjustSize() {
   // The field is one line of its font high, plus the border and margins around it.
   if (!FAutoSize) return;
-  const QFontMetrics metrics(EffectiveFont().ToQFont());
+  const QFontMetrics metrics(ToQFont(FFont));
   SetBounds(FLeft, FTop, FWidth, metrics.height() + 8);
 }
 
@@ -261,50 +205,15 @@ void TEdit::Loaded() {
 void TEdit::ApplyColor() {
   if (!FWidget) return;
   QPalette palette = FWidget->palette();
-  palette.setColor(QPalette::Base, ColorToQColor(Color()));
+  palette.setColor(QPalette::Base, ToQColor(Color()));
   FWidget->setPalette(palette);
 }
 
-TLabel::TLabel(TComponent* owner) : TControl(owner, new TQtLabel(this)) {
-  FWidth = 32;
-  FHeight = 13;
-}
-
-void TLabel::SetText(const std::string& text) {
-  FText = text;
-  static_cast<QLabel*>(FWidget)->setText(QString::fromStdString(text));
-  if (!Loading()) AdjustSize();
-}
-
-void TLabel::SetAutoSize(bool value) {
-  FAutoSize = value;
-  if (!Loading()) AdjustSize();
-}
-
-void TLabel::SetTransparent(bool value) {
-  FTransparent = value;
-  ColorChanged();
-}
-
-void TLabel::AdjustSize() {
-  if (!FAutoSize) return;
-  const QFontMetrics metrics(EffectiveFont().ToQFont());
-  SetBounds(FLeft, FTop, metrics.horizontalAdvance(QString::fromStdString(FText)), metrics.height());
-}
-
-void TLabel::WidgetClicked() { Raise(OnClick); }
-
-void TLabel::ApplyColor() {
-  TControl::ApplyColor();
-  if (FWidget) FWidget->setAutoFillBackground(!FTransparent);
-}
-
-TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner, new TQtGroupBox) {
-  FWidth = 185;
-  FHeight = 105;
-}
-
-void TGroupBox::SetText(const std::string& text) {
-  FText = text;
-  static_cast<QGroupBox*>(FWidget)->setTitle(QString::fromStdString(text));
+void TEdit::Publish(TClassRegistry& registry) {
+  TPublishing<TEdit>(registry, TWinControl::ClassName, TClassRole::Control, CreateControl<TEdit>)
+      .String("Text", &TEdit::SetText)
+      .Integer("MaxLength", 0, 2147483647, &TEdit::SetMaxLength)
+      .Boolean("ReadOnly", &TEdit::SetReadOnly)
+      .Event("OnChange", &TEdit::OnChange)
+      .Event("OnKeyPress", &TEdit::OnKeyPress);
 }

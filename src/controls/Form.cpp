@@ -1,0 +1,220 @@
+#include "Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "Application.h"
+#include "Events.h"
+#include "WindowFrame.h"
+
+// The form's top-level window, which reports to the form what the window system does to it.
+class TFormWindow : public QWidget {
+ public:
+  explicit TFormWindow(TForm* owner) : Owner(owner) {}
+  TForm* Owner;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { Owner->WindowResized(); }
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    Owner->CloseRequested();
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) Owner->WindowStateChanged();
+    QWidget::changeEvent(event);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The window is about to be drawn: a show that waited for the first restore runs now.
+    if (watched == windowHandle() && event->type() == QEvent::Expose) Owner->WindowExposed();
+    return QWidget::eventFilter(watched, event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    if (Owner->VertScrollBarVisible()) QApplication::sendEvent(Owner->VertScrollBar(), event);
+  }
+};
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, new TFormWindow(this)) {
+  auto* window = static_cast<TFormWindow*>(FWidget);
+  FClient = new QWidget(window);
+  FClient->setObjectName("client");
+  FClient->setAutoFillBackground(true);
+  FScrollBar = new QScrollBar(Qt::Vertical, window);
+  FScrollBar->hide();
+  QObject::connect(FScrollBar, &QScrollBar::valueChanged, [this](int) { LayoutClient(); });
+  // In a window lower than its content, the control that takes the focus is scrolled into view.
+  QObject::connect(qApp, &QApplication::focusChanged, FClient, [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
+  FWidget->setAttribute(Qt::WA_QuitOnClose, false);
+  FParentFont = false;
+  FParentColor = false;
+  FParentShowHint = false;
+  FColor = clBtnFace;
+  // The window exists from the start, hidden, so that it can be shown without delay.
+  window->winId();
+  window->windowHandle()->installEventFilter(window);
+  ColorChanged();
+  FontChanged();
+}
+
+TForm::~TForm() {
+  // The controls go first, while the window that holds their widgets is still whole.
+  DestroyComponents();
+}
+
+void TForm::SetText(const std::string& caption) {
+  FText = caption;
+  FWidget->setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+  FLeft = left;
+  FTop = top;
+  FWidth = std::max(0, width);
+  FHeight = std::max(0, height);
+  SetClientSize(FWidth - DesignFrameWidth, FHeight - DesignFrameHeight);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  FWidget->resize(std::max(0, width), std::max(0, height));
+  LayoutClient();
+}
+
+void TForm::SetWindowState(TWindowState state) {
+  FWindowState = state;
+  if (!FWidget->isVisible()) return;
+  switch (state) {
+    case wsNormal: FWidget->showNormal(); break;
+    case wsMinimized: FWidget->showMinimized(); break;
+    case wsMaximized: FWidget->showMaximized(); break;
+  }
+}
+
+bool TForm::VertScrollBarVisible() const { return !FScrollBar->isHidden(); }
+
+void TForm::WindowResized() { LayoutClient(); }
+
+void TForm::SystemColorsChanged() {
+  // The system colours are the desktop's: when its palette changes (a dark theme, say), every
+  // control takes the new colours; fixed colours such as the link's blue stay.
+  ApplyLooks();
+}
+
+void TForm::Loaded() {
+  ScaleForDisplay();
+  // Everything has been read and scaled: the looks go onto the widgets once, and from here on
+  // the form lays itself out like a form in use.
+  SetLoading(false);
+  ApplyLooks();
+  ForEachDescendant([](TControl& control) { control.AdjustSize(); });
+  ForEachDescendant([](TControl& control) { control.UpdateAnchorRules(); });
+  LayoutClient();
+  ApplyTabOrder();
+}
+
+void TForm::ApplyTabOrder() {
+  std::vector<TWinControl*> stops;
+  CollectTabStops(stops);
+  for (size_t i = 0; i + 1 < stops.size(); ++i)
+    QWidget::setTabOrder(stops[i]->Handle(), stops[i + 1]->Handle());
+}
+
+void TForm::FocusFirstControl() {
+  std::vector<TWinControl*> stops;
+  CollectTabStops(stops);
+  for (TWinControl* w : stops)
+    if (w->Visible() && w->Enabled()) {
+      w->Handle()->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+}
+
+void TForm::DoShow() { CallEvent(OnShow, this); }
+
+void TForm::PlaceOnDesktop() {
+  if (FPlaced) return;
+  FPlaced = true;
+  if (Position != poDesktopCenter && Position != poScreenCenter) {
+    if (Position == poDesigned) controls::PlaceFrame(FWidget, QPoint(FLeft, FTop));
+    return;
+  }
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary) return;
+  // Centred in the rectangle that spans all monitors, from the stored outer size; the
+  // rectangle's own origin counts, so a monitor left of or above the primary one never puts
+  // the window off the desktop.
+  const QRect desktop = Position == poDesktopCenter ? primary->virtualGeometry() : primary->geometry();
+  const int left = std::max(0, (desktop.width() - FWidth) / 2);
+  const int top = std::max(0, (desktop.height() - FHeight) / 2);
+  FLeft = desktop.x() + left;
+  FTop = desktop.y() + top;
+  // The point is the outer corner of the window manager's frame, not of the client area.
+  controls::PlaceFrame(FWidget, QPoint(FLeft, FTop));
+}
+
+void TForm::Show() {
+  if (Showing()) {
+    FWidget->raise();
+    FWidget->activateWindow();
+    return;
+  }
+  FVisible = true;
+  if (Application && Application->MainForm() == this) Application->MainFormMadeVisible();
+  if (FWindowState == wsMinimized) {
+    // Shown minimised: the window is mapped iconic, so it takes no focus, and OnShow waits
+    // until the user first restores it. It is placed first, so that showing it sets no
+    // geometry, which would map it normal.
+    FShowPending = true;
+    PlaceOnDesktop();
+    FWidget->showMinimized();
+    return;
+  }
+  DoShow();
+  PlaceOnDesktop();
+  if (FWindowState == wsMaximized)
+    FWidget->showMaximized();
+  else
+    FWidget->show();
+  FocusFirstControl();
+  FWidget->activateWindow();
+}
+
+bool TForm::Showing() const { return FWidget->isVisible(); }
+
+void TForm::WindowStateChanged() {
+  const Qt::WindowStates state = FWidget->windowState();
+  FWindowState = state & Qt::WindowMinimized ? wsMinimized : state & Qt::WindowMaximized ? wsMaximized : wsNormal;
+  if (FWindowState != wsMinimized) WindowExposed();
+}
+
+void TForm::WindowExposed() {
+  if (!FShowPending || FWidget->isMinimized()) return;
+  FShowPending = false;
+  DoShow();
+  FocusFirstControl();
+}
+
+void TForm::Close() { FWidget->close(); }
+
+void TForm::CloseRequested() {
+  FVisible = false;
+  if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::Publish(TClassRegistry& registry) {
+  static const TNamedValues<TPosition> positions = {{"poDesigned", poDesigned},
+                                                    {"poDefault", poDefault},
+                                                    {"poDesktopCenter", poDesktopCenter},
+                                                    {"poScreenCenter", poScreenCenter}};
+  TPublishing<TForm>(registry, TWinControl::ClassName, TClassRole::Form)
+      .Enumeration("Position", positions, [](TForm& f, TPosition p) { f.Position = p; })
+      .Integer("PixelsPerInch", 1, 10000, [](TForm& f, int dpi) { f.PixelsPerInch = dpi; })
+      .Integer("TextHeight", 1, 10000, [](TForm& f, int height) { f.TextHeight = height; })
+      .Boolean("OldCreateOrder", [](TForm& f, bool value) { f.OldCreateOrder = value; })
+      .Event("OnShow", &TForm::OnShow);
+}
