@@ -288,9 +288,13 @@ Outcome Evaluate(std::optional<std::string_view> input, const std::vector<Switch
   Outcome outcome;
   outcome.Input = input;
   if (input) {
-    outcome.Problem = flags::ExplainFlagValue(*input);
-    if (outcome.Problem != flags::FlagValueProblem::None) return outcome;
+    // The reason is looked up only for a refused value: batch mode reads most lines once.
     outcome.Value = flags::ParseFlagValue(*input);
+    if (outcome.Value < 0) {
+      outcome.Problem = flags::ExplainFlagValue(*input);
+      outcome.Value = 0;
+      return outcome;
+    }
   }
   flags::FlagMarks marks = flags::DecodeFlags(outcome.Value);
   for (const Switch& s : switches) marks[s.Flag] = s.On;
