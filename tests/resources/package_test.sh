@@ -169,9 +169,11 @@ if command -v lintian >/dev/null; then
     # Informational notes fail the test as well as errors and warnings: in this lintian a
     # program built without bind-now or checked buffer functions is only such a note.
     # Pedantic remarks are shown but allowed.
+    # lintian leaves index files in its temporary folder, so it gets one that is cleaned up.
+    mkdir "$Scratch/lintian"
     # shellcheck disable=SC2086 # empty names drop out on purpose
-    if ! lintian --fail-on error,warning,info --display-level '>=pedantic' $CliDeb $WindowDeb \
-        >"$Scratch/lintian.log" 2>&1; then
+    if ! TMPDIR=$Scratch/lintian lintian --fail-on error,warning,info --display-level '>=pedantic' \
+        $CliDeb $WindowDeb >"$Scratch/lintian.log" 2>&1; then
         Fail "lintian reports errors, warnings or notes"
     fi
     grep -v 'running with root privileges' "$Scratch/lintian.log" || true
