@@ -162,7 +162,12 @@ for Page in "$Root"/usr/share/man/man1/*.1.gz; do
     Name=$(basename "$Page" .1.gz)
     Upper=$(echo "$Name" | tr '[:lower:]' '[:upper:]')
     gzip -dc "$Page" | grep -q "^\.TH $Upper 1 " || Fail "${Page#"$Root"} has no .TH line for $Name(1)"
+    # The pages are revised together, so they carry one date.
+    gzip -dc "$Page" | sed -n 's/^\.TH [^ ]* [0-9] "\([^"]*\)".*/\1/p' >>"$Scratch/page-dates"
 done
+if [ -s "$Scratch/page-dates" ] && [ "$(sort -u "$Scratch/page-dates" | wc -l)" -ne 1 ]; then
+    Fail "the manual pages carry different dates: $(sort -u "$Scratch/page-dates" | tr '\n' ' ')"
+fi
 
 if command -v lintian >/dev/null; then
     echo "== lintian"
