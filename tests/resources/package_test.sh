@@ -253,6 +253,7 @@ else
         Fail "Xvfb did not start"
     else
         export DISPLAY=":$DisplayNumber"
+        echo "X server on $DISPLAY"
         # The platform must be the real X server, whatever the caller's environment says, and
         # the runtime folder one of the test's own, so the program leaves nothing behind.
         mkdir -m 700 "$Scratch/runtime"
