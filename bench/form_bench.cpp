@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplicationHost host({.Name = "varnok-dmflags", .DesktopId = "org.varnok.Dmflags"}, argc, argv);
+  TApplicationHost host({.Name = "varnok-dmflags", .DesktopId = nullptr}, argc, argv);
   Application->SetTitle("Varnok dmflags");
   // The first form of a process also loads the font database and the style, once; that belongs
   // to start-up (startup.sh), not to building a form.

@@ -11,8 +11,9 @@
 #     --fork N            fuzz each target in N processes at once (libFuzzer's fork mode), for
 #                         long runs on a machine with cores to spare
 # Environment: FUZZ_BUILD (the build folder, default build/fuzz), FUZZ_TARGETS (names to run,
-# default every target that was built), FUZZ_WORK (scratch folder, default a fresh temporary one),
-# FUZZ_RUNS (stop each fuzzing phase after this many executions as well).
+# default every target that was built), FUZZ_WORK (scratch folder, default a fresh temporary one,
+# which a passing run removes), FUZZ_RUNS (stop each fuzzing phase after this many executions
+# as well).
 set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -60,10 +61,10 @@ common=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
 # Executions of one log: the "Done N runs" line of a single process, or in fork mode the last
 # "#N:" status line, which counts the executions of all its processes.
 runs_in() {
-  local done
-  done=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$1" | tail -n 1)
-  [[ -n $done ]] || done=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$1" | tail -n 1)
-  echo "${done:-0}"
+  local count
+  count=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$1" | tail -n 1)
+  [[ -n $count ]] || count=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$1" | tail -n 1)
+  echo "${count:-0}"
 }
 
 # Runs one target, both phases; its result goes to $work/<name>.result.
@@ -124,4 +125,11 @@ for name in $targets; do
     ls "$work/artifacts-$name/"
   fi
 done
+# A passing run leaves nothing behind; after a failure the logs and reproducers stay. A folder
+# that the caller named in FUZZ_WORK is the caller's to keep or remove.
+if ((failed == 0)) && [[ -z ${FUZZ_WORK:-} ]]; then
+  rm -rf "$work"
+else
+  echo "fuzz work folder kept: $work"
+fi
 exit "$failed"

@@ -2,6 +2,9 @@
 # Installs the Debian packages that building, running or testing needs, when they are missing.
 #   scripts/deps.sh run    what building and running the window needs
 #   scripts/deps.sh test   that, and what the tests, the sanitizer build and the fuzzers need
+#   scripts/deps.sh lint   what the lint step needs
+# A normal user installs through sudo; without sudo the script says what root has to run.
+# apt-get's own output is kept in a log and shown only when the installation fails.
 set -euo pipefail
 
 run_packages=(
@@ -14,12 +17,20 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   openbox metacity
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
   xclip dbus-x11 weston qt6-wayland
+  mawk time
 )
 
-packages=("${run_packages[@]}")
-[[ "${1:-run}" == "test" ]] && packages+=("${test_packages[@]}")
+case ${1:-run} in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  lint) packages=(clang-format shellcheck git) ;;
+  *)
+    echo "usage: scripts/deps.sh [run|test|lint]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,9 +38,23 @@ for p in "${packages[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
-[[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "deps.sh: missing packages; as root, run: apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
+
+echo "Installing ${#missing[@]} package(s): ${missing[*]}"
+log=$(mktemp "${TMPDIR:-/tmp}/varnok-deps.XXXXXX")
+trap 'rm -f "$log"' EXIT
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! { "${sudo_cmd[@]}" apt-get update -qq &&
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "deps.sh: installing the packages failed (apt-get's output above)" >&2
+  exit 1
+fi
+echo "Installed."

@@ -5,6 +5,7 @@
 # the libraries under it, listed with their reasons in tests/lsan.supp.
 #   scripts/sanitize.sh [BUILD_FOLDER] [-- CTEST_ARGUMENTS...]
 #     BUILD_FOLDER  default build/asan
+# Environment: VARNOK_JOBS (parallel build and test jobs, default the number of processors).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,7 +19,8 @@ fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=ON -DBUILD_TESTING=ON
-cmake --build "$build" --parallel "$(nproc)"
+jobs=${VARNOK_JOBS:-$(nproc)}
+cmake --build "$build" --parallel "$jobs"
 
 # halt_on_error stops at the first report, so a test cannot pass with a report in its output.
 # The init-order and stack-use-after-return checks are off by default and cost little here.
@@ -30,4 +32,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$repo/tests/lsan.supp:print_suppressions=1
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
+ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@"

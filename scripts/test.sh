@@ -2,10 +2,13 @@
 # Builds and runs every test: the normal build's suite, the same suite built with
 # AddressSanitizer, UndefinedBehaviorSanitizer and leak checking, and the fuzz targets over
 # their corpora and for a bounded time. Installs the Debian packages it needs first.
+# Environment: VARNOK_JOBS (parallel build and test jobs, default the number of processors),
+# FUZZ_SECONDS (fuzzing time of each target, default 20).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" test
-jobs=$(nproc)
+jobs=${VARNOK_JOBS:-$(nproc)}
+export VARNOK_JOBS=$jobs
 
 echo "== normal build"
 build="$here/build/test"

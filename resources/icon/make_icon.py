@@ -19,7 +19,7 @@ import sys
 import zlib
 
 Size = 32
-AppId = "org.varnok.Dmflags"
+AppId = "org.varnok.dmflags"
 PngSizes = (32, 64, 128, 256)
 
 TileRadius = 6

@@ -2,5 +2,5 @@
 #include "WinMain.h"
 
 int main(int argc, char** argv) {
-  return RunApplication({.Name = "varnok-dmflags", .DesktopId = "org.varnok.Dmflags"}, argc, argv, WinMain);
+  return RunApplication({.Name = "varnok-dmflags", .DesktopId = VARNOK_APP_ID}, argc, argv, WinMain);
 }

@@ -37,7 +37,7 @@ void CloseOnceShown() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunApplication({.Name = "varnok-dmflags", .DesktopId = "org.varnok.Dmflags"}, argc, argv, [] {
+  return RunApplication({.Name = "varnok-dmflags", .DesktopId = VARNOK_APP_ID}, argc, argv, [] {
     QTimer::singleShot(0, CloseOnceShown);
     return WinMain();
   });

@@ -2,9 +2,10 @@
 # The program on a Wayland compositor (run it through tests/support/session.sh wayland): its
 # window carries the app id of the desktop entry, so that docks find its icon, and the title;
 # and every run ends after its window is closed, with exit code 0, within a few seconds.
-#   wayland_test.sh PROGRAM CLOSE_HARNESS
+#   wayland_test.sh PROGRAM CLOSE_HARNESS DESKTOP_ENTRY
 set -u
-program=$1 harness=$2
+program=$1 harness=$2 entry=$3
+expected_id=$(basename "$entry" .desktop)
 work=$SESSION_WORK
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -20,7 +21,7 @@ for _ in $(seq 200); do
 done
 app_id=$(grep -o 'xdg_toplevel@[0-9]*\.set_app_id("[^"]*")' "$work/protocol.log" | head -n 1 | sed 's/.*("\(.*\)")/\1/')
 title=$(grep -o 'xdg_toplevel@[0-9]*\.set_title("[^"]*")' "$work/protocol.log" | head -n 1 | sed 's/.*("\(.*\)")/\1/')
-[[ $app_id == org.varnok.Dmflags ]] || fail "app id '$app_id', not org.varnok.Dmflags"
+[[ $app_id == "$expected_id" ]] || fail "app id '$app_id', not the desktop entry's name $expected_id"
 [[ $title == "Varnok dmflags" ]] || fail "title '$title'"
 echo "toplevel: app id '$app_id', title '$title'"
 kill "$pid" 2>/dev/null

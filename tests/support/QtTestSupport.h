@@ -79,7 +79,7 @@ class TModalWatch {
 template <class T>
 int RunQtTest(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplicationHost host({.Name = "varnok-dmflags", .DesktopId = "org.varnok.Dmflags"}, argc, argv);
+  TApplicationHost host({.Name = "varnok-dmflags", .DesktopId = nullptr}, argc, argv);
   Application->SetTitle("Varnok dmflags");
   T test;
   return QTest::qExec(&test, argc, argv);
