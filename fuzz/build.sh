@@ -20,7 +20,7 @@ fi
 # A failed check must stop the run at once, so undefined behaviour is fatal rather than a
 # message that the fuzzer would never notice.
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       "-fsanitize=fuzzer,address,undefined" -fno-sanitize-recover=undefined
        -Wall -Wextra)
 
 src=$repo/src
@@ -36,6 +36,8 @@ build() {
 
 build parseflag_fuzz "$repo/fuzz/parseflag_fuzz.cpp" "$src/flags/Flags.cpp" &
 build cmdline_fuzz "$repo/fuzz/cmdline_fuzz.cpp" "$controls/CommandLine.cpp" &
+build statusreply_fuzz "$repo/fuzz/statusreply_fuzz.cpp" "$src/cli/StatusReply.cpp" "$src/flags/Flags.cpp" \
+  -I"$src/cli" &
 if [[ -f $repo/fuzz/formreader_fuzz.cpp ]]; then
   build formreader_fuzz "$repo/fuzz/formreader_fuzz.cpp" \
     "$controls/Classes.cpp" "$controls/TypInfo.cpp" "$controls/FormReader.cpp" \

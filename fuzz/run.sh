@@ -52,6 +52,7 @@ max_len() {
   case $1 in
     cmdline) echo 9000 ;;
     formreader) echo 8192 ;;
+    statusreply) echo 2048 ;;
     *) echo 256 ;;
   esac
 }
@@ -60,10 +61,10 @@ common=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
 # Executions of one log: the "Done N runs" line of a single process, or in fork mode the last
 # "#N:" status line, which counts the executions of all its processes.
 runs_in() {
-  local done
-  done=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$1" | tail -n 1)
-  [[ -n $done ]] || done=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$1" | tail -n 1)
-  echo "${done:-0}"
+  local count
+  count=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$1" | tail -n 1)
+  [[ -n $count ]] || count=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$1" | tail -n 1)
+  echo "${count:-0}"
 }
 
 # Runs one target, both phases; its result goes to $work/<name>.result.
@@ -124,4 +125,9 @@ for name in $targets; do
     ls "$work/artifacts-$name/"
   fi
 done
+# A passing run leaves nothing behind in the temporary folder; a failing one keeps its logs and
+# reproducers. A work folder given by FUZZ_WORK is the caller's to keep.
+if ((failed == 0)) && [[ -z ${FUZZ_WORK:-} ]]; then
+  rm -rf "$work"
+fi
 exit "$failed"

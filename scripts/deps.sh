@@ -14,6 +14,8 @@ test_packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   desktop-file-utils appstream dpkg-dev file
+  openarena-server
+  qstat
 )
 
 packages=("${run_packages[@]}")

@@ -5,6 +5,7 @@
 
 #include "FlagNames.h"
 #include "Flags.h"
+#include "ServerCommands.h"
 #include "TextQuoting.h"
 
 #include <nlohmann/json.hpp>
@@ -29,12 +30,15 @@ constexpr std::string_view HelpText =
     R"(Usage: dmflags [OPTION]... [VALUE]
   or:  dmflags [OPTION]... -
   or:  dmflags --list [--json]
-Print the console command "set dmflags N" for VALUE and the game rules it switches on.
+  or:  dmflags --query HOST[:PORT] [--on NAME]... [--off NAME]...
+  or:  dmflags --apply HOST[:PORT] [VALUE] [--on NAME]... [--off NAME]...
+Print the console command "set dmflags N" for VALUE and the game rules it
+switches on.
 
-VALUE is read as the window reads its value field: decimal (an optional "+", any
-number of leading zeros) or hexadecimal after "$", "x" or "0x", with blanks around
-it allowed. It must be 0 to 2147483647. Bits that belong to no flag are dropped
-from the command and reported. Without VALUE the flags start from 0.
+VALUE is read as the window reads its value field: decimal (an optional "+",
+any number of leading zeros) or hexadecimal after "$", "x" or "0x", with blanks
+around it allowed. It must be 0 to 2147483647. Bits that belong to no flag are
+dropped from the command and reported. Without VALUE the flags start from 0.
 With "-" as VALUE, values are read from standard input, one per line, and one
 result is printed per line.
 
@@ -46,6 +50,27 @@ result is printed per line.
   -h, --help        display this help and exit
   -V, --version     output version information and exit
       --            end the options; every later argument is a VALUE
+
+A running game server, over UDP with the game's own connectionless protocol:
+      --query=HOST[:PORT]   ask the server for its dmflags and report them as
+                            for VALUE; with --on, --off or --drop-unknown show
+                            what --apply would send, and send nothing
+      --apply=HOST[:PORT]   set the server's dmflags with "rcon PASSWORD set
+                            dmflags N", starting from VALUE or else from the
+                            server's value, then ask again whether it holds N
+      --drop-unknown        drop the server's bits that belong to no flag;
+                            without it --apply keeps them as they are
+      --password-file=FILE  the rcon password is the first line of FILE, which
+                            only its owner may access; without this option it
+                            is the value of DMFLAGS_RCON_PASSWORD, never an
+                            argument
+      --timeout=SECONDS     wait this long for each answer (default 1.5);
+                            every request is tried three times
+      --protocol=KIND       getstatus, status (older engines) or auto (the
+                            default: getstatus, then both)
+PORT defaults to 27960; an IPv6 address with a port goes in brackets, as in
+[::1]:27960. The password travels in clear, as the game's console protocol
+sends it: use --apply over loopback or through an SSH tunnel.
 
 NAME is one of the twelve flag labels, without regard to case and with blanks,
 hyphens and underscores alike: "No Armor", no-armor and NO_ARMOR are one flag.
@@ -59,13 +84,18 @@ separated by ", ". An invalid line gives an empty line and a message on
 standard error.
 
 Exit status is 0 on success, 2 for a usage error or an invalid value (for "-":
-any invalid line), and 1 when the output could not be written.
+any invalid line), and 1 when the output could not be written. --query and
+--apply also end with 3 when no answer came, 4 when the answer holds no
+readable dmflags, and 5 when the server refused the change or does not hold
+it afterwards.
 
 Examples:
   dmflags 4095                         the command and flags for 4095
   dmflags 2111 --on=infinite-ammo --off="No Armor"
   dmflags --on no-health --on same-level -q
   printf '1\n$1F\n' | dmflags --json -
+  dmflags --query 127.0.0.1:27960      the server's dmflags, read and explained
+  dmflags --apply 127.0.0.1:27960 --on infinite-ammo --password-file ~/.rcon
 )";
 
 struct Switch {
@@ -79,6 +109,7 @@ struct Options {
     bool List = false;
     std::optional<std::string> Value;
     std::vector<Switch> Switches;
+    cli::ServerRequest Server;
 };
 
 // What became of one value: either a result or the reason it was refused.
@@ -151,6 +182,13 @@ std::optional<int> ReadOptions(const std::vector<std::string_view>& args, Option
                 options.Switches.push_back({*flag, name == "on"});
                 continue;
             }
+            if (cli::IsServerOption(name)) {
+                std::optional<std::string_view> value = attached;
+                if (!value && cli::ServerOptionTakesArgument(name) && i + 1 < args.size()) value = args[++i];
+                const auto problem = cli::SetServerOption(options.Server, name, value);
+                if (problem) return UsageError(*problem);
+                continue;
+            }
             const bool known = name == "json" || name == "quiet" || name == "list" || name == "help" || name == "version";
             if (!known) return UsageError("unrecognized option " + cli::QuoteForMessage(argument));
             if (attached) return UsageError("option '--" + std::string(name) + "' doesn't allow an argument");
@@ -184,6 +222,10 @@ std::optional<int> ReadOptions(const std::vector<std::string_view>& args, Option
         }
     }
     if (options.Json && options.Quiet) return UsageError("--json and --quiet cannot be combined");
+    const auto serverProblem =
+        cli::CheckServerOptions(options.Server, options.List, options.Value, !options.Switches.empty());
+    if (serverProblem) return UsageError(*serverProblem);
+    if (options.Server.Mode != cli::ServerMode::None) return std::nullopt;
     if (options.List && (options.Value || !options.Switches.empty() || options.Quiet)) {
         return UsageError("--list takes no VALUE, --on, --off or --quiet");
     }
@@ -366,7 +408,11 @@ int main(int argc, char** argv) {
     if (const std::optional<int> stop = ReadOptions(args, options)) return *stop;
 
     int status = ExitSuccess;
-    if (options.List) {
+    if (options.Server.Mode != cli::ServerMode::None) {
+        std::vector<cli::FlagSwitch> switches;
+        for (const Switch& s : options.Switches) switches.push_back({s.Flag, s.On});
+        status = cli::RunServerCommand(options.Server, options.Value, switches, options.Json, options.Quiet);
+    } else if (options.List) {
         status = ListFlags(options.Json);
     } else if (options.Value && *options.Value == "-") {
         status = ConvertStandardInput(options);
