@@ -70,7 +70,8 @@ A running game server, over UDP with the game's own connectionless protocol:
                             default: getstatus, then both)
 PORT defaults to 27960; an IPv6 address with a port goes in brackets, as in
 [::1]:27960. The password travels in clear, as the game's console protocol
-sends it: use --apply over loopback or through an SSH tunnel.
+sends it: run --apply on the server's own machine against 127.0.0.1 (log in
+with SSH to get there; an SSH port forward carries no UDP).
 
 NAME is one of the twelve flag labels, without regard to case and with blanks,
 hyphens and underscores alike: "No Armor", no-armor and NO_ARMOR are one flag.
