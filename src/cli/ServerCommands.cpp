@@ -96,8 +96,10 @@ Requests StatusRequests(StatusProtocol protocol) {
 
 std::string NoAnswerMessage(std::string_view name, const std::vector<ServerEndpoint>& endpoints,
                             const ExchangeResult& exchange, const ExchangeSettings& settings) {
-  std::string message = "no answer from ";
-  message += endpoints.size() == 1 ? endpoints.front().Text : std::string(name);
+  const std::string asked = endpoints.size() == 1 ? endpoints.front().Text : std::string(name);
+  // No socket could be opened or connected, so nothing was sent at all.
+  if (exchange.Tries == 0) return "cannot reach " + asked + ": " + exchange.Trouble;
+  std::string message = "no answer from " + asked;
   if (endpoints.size() > 1) {
     message += " (";
     for (std::size_t i = 0; i < endpoints.size(); ++i) message += (i == 0 ? "" : ", ") + endpoints[i].Text;
@@ -296,11 +298,18 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
     return ExitDone;
   }
 
-  // The command line is built here from the checked password and a number this program
-  // wrote; nothing from the server or the user goes into it.
+  // The command line is built from the checked password and a number this program wrote;
+  // no text of the server's goes into it. It is appended piece by piece, so that no temporary
+  // text holds the password besides this one, which is wiped once it is sent.
   const std::vector<ServerEndpoint> target{Endpoints[before.Endpoint]};
-  std::string command =
-      std::string(ConnectionlessPrefix) + "rcon " + password + " " + flags::MakeCommandText(plan.Result);
+  const std::string setCommand = flags::MakeCommandText(plan.Result);
+  std::string command;
+  command.reserve(ConnectionlessPrefix.size() + 5 + password.size() + 1 + setCommand.size());
+  command += ConnectionlessPrefix;
+  command += "rcon ";
+  command += password;
+  command += ' ';
+  command += setCommand;
   const ExchangeResult sent = Exchange(target, {{command}, {command}}, Settings);
   WipeSecret(command);
   object["sent"] = true;
