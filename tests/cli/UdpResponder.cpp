@@ -11,38 +11,28 @@
 
 namespace {
 
-int BindLoopback(bool ipv6, int& port) {
-  const int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+int BindLoopback(int& port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  sockaddr_storage address{};
-  socklen_t length = 0;
-  if (ipv6) {
-    auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
-    in6.sin6_family = AF_INET6;
-    in6.sin6_addr = in6addr_loopback;
-    length = sizeof in6;
-  } else {
-    auto& in4 = reinterpret_cast<sockaddr_in&>(address);
-    in4.sin_family = AF_INET;
-    in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    length = sizeof in4;
-  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     close(fd);
     return -1;
   }
-  port = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6&>(address).sin6_port
-                    : reinterpret_cast<sockaddr_in&>(address).sin_port);
+  port = ntohs(address.sin_port);
   return fd;
 }
 
 }  // namespace
 
-UdpResponder::UdpResponder(Handler handler, bool ipv6) : Respond(std::move(handler)) {
+UdpResponder::UdpResponder(Handler handler) : Respond(std::move(handler)) {
   int otherPort = 0;
-  Socket = BindLoopback(ipv6, BoundPort);
-  OtherSocket = BindLoopback(ipv6, otherPort);
+  Socket = BindLoopback(BoundPort);
+  OtherSocket = BindLoopback(otherPort);
   if (Bound()) Worker = std::thread([this] { Serve(); });
 }
 

@@ -21,8 +21,8 @@ class UdpResponder {
   };
   using Handler = std::function<std::vector<Answer>(std::string_view request)>;
 
-  // Binds 127.0.0.1 (or ::1 when ipv6) on a free port. Bound() tells whether that worked.
-  explicit UdpResponder(Handler handler, bool ipv6 = false);
+  // Binds 127.0.0.1 on a free port; Bound() tells whether that worked.
+  explicit UdpResponder(Handler handler);
   ~UdpResponder();
   UdpResponder(const UdpResponder&) = delete;
   UdpResponder& operator=(const UdpResponder&) = delete;

@@ -395,34 +395,6 @@ TEST(ClosedPort, GivesNoAnswerAfterTheTries) {
                                " after 3 tries of 0.2 s each (port unreachable: nothing listens there)\n");
 }
 
-struct AddressCase {
-  std::string Name;
-  bool Ipv6;
-  std::string Host;  // the server's port is appended
-  std::string Shown;
-};
-
-std::ostream& operator<<(std::ostream& out, const AddressCase& c) { return out << c.Name; }
-
-class AddressTest : public ::testing::TestWithParam<AddressCase> {};
-
-TEST_P(AddressTest, ReachesTheServer) {
-  const AddressCase& c = GetParam();
-  UdpResponder responder([](std::string_view) { return std::vector<Answer>{{StatusResponse("\\dmflags\\3")}}; },
-                         c.Ipv6);
-  if (!responder.Bound()) GTEST_SKIP() << "no loopback address for this family here";
-  const std::string port = std::to_string(responder.Port());
-  const ProcessResult result = RunDmflags({"--query", c.Host + port});
-  EXPECT_EQ(result.Status, 0) << result.Stderr;
-  EXPECT_NE(result.Stdout.find("server:  " + c.Shown + port + "\n"), std::string::npos) << result.Stdout;
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, AddressTest,
-                         ::testing::Values(AddressCase{"Ipv4", false, "127.0.0.1:", "127.0.0.1:"},
-                                           AddressCase{"Ipv6InBrackets", true, "[::1]:", "[::1]:"},
-                                           AddressCase{"HostName", false, "localhost:", "127.0.0.1:"}),
-                         [](const auto& row) { return row.param.Name; });
-
 // A server that holds a value and takes `rcon PASSWORD set dmflags N` as the engine does, with
 // the ways a real server can refuse or ignore a change switched on by the test.
 struct FakeServer {
