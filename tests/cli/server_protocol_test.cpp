@@ -54,6 +54,7 @@ constexpr auto Sr = ReplyKind::StatusResponse;
 constexpr auto Pr = ReplyKind::Print;
 const std::optional<std::string> No;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReadStatusReplyTest,
     ::testing::Values(
@@ -65,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                  None, Fine, 1, Sr, "a", No, "1"},
         ReadCase{"KeysIgnoreCase", Oob + "statusResponse\n\\SV_HostName\\a\\MAPNAME\\m\\DMFLAGS\\2\n", None, Fine, 2,
                  Sr, "a", "m", "2"},
-        ReadCase{"FirstNameWins", Oob + "statusResponse\n\\mapname\\one\\mapname\\two\\dmflags\\3\n", None, Fine, 3, Sr,
-                 No, "one", "3"},
+        ReadCase{"FirstNameWins", Oob + "statusResponse\n\\mapname\\one\\mapname\\two\\dmflags\\3\n", None, Fine, 3,
+                 Sr, No, "one", "3"},
         ReadCase{"EmptyValuesOfOtherKeys", Oob + "statusResponse\n\\sv_hostname\\\\dmflags\\5\\g_motd\\\n", None, Fine,
                  5, Sr, "", No, "5"},
         ReadCase{"LeadingZeros", Oob + "statusResponse\n\\dmflags\\0004095\n", None, Fine, 4095, Sr, No, No, "0004095"},
@@ -86,14 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                  FlagValueProblem::NotANumber, 0, Sr, No, No, "7 "},
         ReadCase{"CarriageReturn", Oob + "statusResponse\n\\dmflags\\7\r\n", ReplyProblem::BadDmflags,
                  FlagValueProblem::NotANumber, 0, Sr, No, No, "7\r"},
-        ReadCase{"ZeroByteInside",
-                 Oob + std::string("statusResponse\n\\dmflags\\4\0"
-                                   "095\n",
-                                   30),
-                 ReplyProblem::BadDmflags, FlagValueProblem::NotANumber, 0, Sr, No, No,
-                 std::string("4\0"
-                             "095",
-                             5)},
+        ReadCase{"ZeroByteInside", Oob + std::string("statusResponse\n\\dmflags\\4\0" "095\n", 30),
+                 ReplyProblem::BadDmflags, FlagValueProblem::NotANumber, 0, Sr, No, No, std::string("4\0" "095", 5)},
         ReadCase{"Fraction", Oob + "statusResponse\n\\dmflags\\7.5\n", ReplyProblem::BadDmflags,
                  FlagValueProblem::NotANumber, 0, Sr, No, No, "7.5"},
         ReadCase{"MinusOnly", Oob + "statusResponse\n\\dmflags\\-\n", ReplyProblem::BadDmflags,
@@ -122,10 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         ReadCase{"OtherReply", Oob + "infoResponse\n\\dmflags\\1\n", ReplyProblem::UnknownHead, Fine, 0, Sr, No, No,
                  ""},
-        ReadCase{"ThreeFfBytes", "\xff\xff\xffstatusResponse\n\\dmflags\\1\n", ReplyProblem::NotConnectionless, Fine, 0,
-                 Sr, No, No, ""},
+        ReadCase{"ThreeFfBytes", "\xff\xff\xffstatusResponse\n\\dmflags\\1\n", ReplyProblem::NotConnectionless, Fine,
+                 0, Sr, No, No, ""},
         ReadCase{"Nothing", "", ReplyProblem::NotConnectionless, Fine, 0, Sr, No, No, ""}),
     [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 TEST(ReadStatusReply, TakesAReplyOfTheLargestSize) {
   std::string reply = Oob + "statusResponse\n\\dmflags\\1\\x\\";
@@ -153,17 +149,20 @@ TEST_P(PrintReplyTest, ReadsTheTextAndARefusal) {
   EXPECT_EQ(cli::SaysPasswordRefused(text.value_or("")), c.Refused);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Prints, PrintReplyTest,
-    ::testing::Values(PrintCase{"Empty", Oob + "print\n", "", false},
-                      PrintCase{"Output", Oob + "print\nmap: oa_dm1\n", "map: oa_dm1\n", false},
-                      PrintCase{"BadPassword", Oob + "print\nBad rconpassword.\n", "Bad rconpassword.\n", true},
-                      PrintCase{"OlderBadPassword", Oob + "print\nBad rcon_password.\n", "Bad rcon_password.\n", true},
-                      PrintCase{"NoPasswordSet", Oob + "print\nNo rconpassword set on the server.\n",
-                                "No rconpassword set on the server.\n", true},
-                      PrintCase{"NotPrint", Oob + "statusResponse\n\\dmflags\\1\n", std::nullopt, false},
-                      PrintCase{"NoPrefix", "print\nBad rconpassword.\n", std::nullopt, false}),
+    ::testing::Values(
+        PrintCase{"Empty", Oob + "print\n", "", false},
+        PrintCase{"Output", Oob + "print\nmap: oa_dm1\n", "map: oa_dm1\n", false},
+        PrintCase{"BadPassword", Oob + "print\nBad rconpassword.\n", "Bad rconpassword.\n", true},
+        PrintCase{"OlderBadPassword", Oob + "print\nBad rcon_password.\n", "Bad rcon_password.\n", true},
+        PrintCase{"NoPasswordSet", Oob + "print\nNo rconpassword set on the server.\n",
+                  "No rconpassword set on the server.\n", true},
+        PrintCase{"NotPrint", Oob + "statusResponse\n\\dmflags\\1\n", std::nullopt, false},
+        PrintCase{"NoPrefix", "print\nBad rconpassword.\n", std::nullopt, false}),
     [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 struct NameCase {
   std::string Name;
@@ -190,21 +189,30 @@ TEST_P(SplitServerNameTest, SplitsHostAndPort) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, SplitServerNameTest,
     ::testing::Values(
         NameCase{"Ipv4", "127.0.0.1:27961", "127.0.0.1", "27961"},
         NameCase{"DefaultPort", "example.test", "example.test", "27960"},
         NameCase{"Ipv6Bracketed", "[::1]:27000", "::1", "27000"},
-        NameCase{"Ipv6BracketedNoPort", "[::1]", "::1", "27960"}, NameCase{"Ipv6Bare", "fe80::1", "fe80::1", "27960"},
-        NameCase{"LowestPort", "a:1", "a", "1"}, NameCase{"HighestPort", "a:65535", "a", "65535"},
-        NameCase{"PortZero", "a:0", std::nullopt, ""}, NameCase{"PortTooHigh", "a:65536", std::nullopt, ""},
-        NameCase{"PortLetters", "a:http", std::nullopt, ""}, NameCase{"PortEmpty", "a:", std::nullopt, ""},
-        NameCase{"PortSigned", "a:+80", std::nullopt, ""}, NameCase{"HostEmpty", ":80", std::nullopt, ""},
-        NameCase{"Nothing", "", std::nullopt, ""}, NameCase{"BracketsEmpty", "[]:80", std::nullopt, ""},
-        NameCase{"AfterBracket", "[::1]x", std::nullopt, ""}, NameCase{"ControlInHost", "a\x01:80", std::nullopt, ""},
+        NameCase{"Ipv6BracketedNoPort", "[::1]", "::1", "27960"},
+        NameCase{"Ipv6Bare", "fe80::1", "fe80::1", "27960"},
+        NameCase{"LowestPort", "a:1", "a", "1"},
+        NameCase{"HighestPort", "a:65535", "a", "65535"},
+        NameCase{"PortZero", "a:0", std::nullopt, ""},
+        NameCase{"PortTooHigh", "a:65536", std::nullopt, ""},
+        NameCase{"PortLetters", "a:http", std::nullopt, ""},
+        NameCase{"PortEmpty", "a:", std::nullopt, ""},
+        NameCase{"PortSigned", "a:+80", std::nullopt, ""},
+        NameCase{"HostEmpty", ":80", std::nullopt, ""},
+        NameCase{"Nothing", "", std::nullopt, ""},
+        NameCase{"BracketsEmpty", "[]:80", std::nullopt, ""},
+        NameCase{"AfterBracket", "[::1]x", std::nullopt, ""},
+        NameCase{"ControlInHost", "a\x01:80", std::nullopt, ""},
         NameCase{"BlankInHost", "a b", std::nullopt, ""}),
     [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 struct PasswordCase {
   std::string Name;
@@ -226,30 +234,30 @@ TEST_P(CheckPasswordTest, RefusesWhatWouldChangeTheCommand) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Passwords, CheckPasswordTest,
-    ::testing::Values(PasswordCase{"Plain", "s3cret!", true},
-                      PasswordCase{"Punctuation", "a$b%c&d(e)f*g+h,i-j.k/l:m<n=o>p?q@r[s]t", true},
-                      PasswordCase{"Backslash", "a\\b", true}, PasswordCase{"Utf8", "p\xc3\xa4ss", true},
-                      PasswordCase{"Longest", std::string(256, 'x'), true},
-                      PasswordCase{"TooLong", std::string(257, 'x'), false}, PasswordCase{"Empty", "", false},
-                      PasswordCase{"Blank", "pw d", false}, PasswordCase{"DoubleQuote", "a\"b", false},
-                      PasswordCase{"SingleQuote", "a'b", false}, PasswordCase{"Semicolon", "a;b", false},
-                      PasswordCase{"LineFeed", "ab\n", false}, PasswordCase{"CarriageReturn", "a\rb", false},
-                      PasswordCase{"Tab", "a\tb", false}, PasswordCase{"ZeroByte", std::string("a\0b", 3), false},
-                      PasswordCase{"Escape",
-                                   "a\x1b"
-                                   "b",
-                                   false},
-                      PasswordCase{"Byte31",
-                                   "a\x1f"
-                                   "b",
-                                   false},
-                      PasswordCase{"Delete",
-                                   "a\x7f"
-                                   "b",
-                                   false}),
+    ::testing::Values(
+        PasswordCase{"Plain", "s3cret!", true},
+        PasswordCase{"Punctuation", "a$b%c&d(e)f*g+h,i-j.k/l:m<n=o>p?q@r[s]t", true},
+        PasswordCase{"Backslash", "a\\b", true},
+        PasswordCase{"Utf8", "p\xc3\xa4ss", true},
+        PasswordCase{"Longest", std::string(256, 'x'), true},
+        PasswordCase{"TooLong", std::string(257, 'x'), false},
+        PasswordCase{"Empty", "", false},
+        PasswordCase{"Blank", "pw d", false},
+        PasswordCase{"DoubleQuote", "a\"b", false},
+        PasswordCase{"SingleQuote", "a'b", false},
+        PasswordCase{"Semicolon", "a;b", false},
+        PasswordCase{"LineFeed", "ab\n", false},
+        PasswordCase{"CarriageReturn", "a\rb", false},
+        PasswordCase{"Tab", "a\tb", false},
+        PasswordCase{"ZeroByte", std::string("a\0b", 3), false},
+        PasswordCase{"Escape", "a\x1b" "b", false},
+        PasswordCase{"Byte31", "a\x1f" "b", false},
+        PasswordCase{"Delete", "a\x7f" "b", false}),
     [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 TEST(PasswordFromEnvironment, TakesTheCheckedValue) {
   EXPECT_EQ(cli::PasswordFromEnvironment("abc").Password, std::optional<std::string>("abc"));
