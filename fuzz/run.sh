@@ -53,6 +53,7 @@ max_len() {
   case $1 in
     cmdline) echo 9000 ;;
     formreader) echo 8192 ;;
+    statusreply) echo 2048 ;;
     *) echo 256 ;;
   esac
 }

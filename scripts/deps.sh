@@ -20,6 +20,7 @@ test_packages=(
   desktop-file-utils appstream dpkg-dev file lintian
   xclip dbus-x11 weston qt6-wayland
   mawk time
+  openarena-server qstat
 )
 
 case ${1:-run} in

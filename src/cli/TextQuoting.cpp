@@ -84,15 +84,12 @@ void AppendCodePoint(std::string& out, char32_t point) {
   out += '}';
 }
 
-}  // namespace
-
-std::string QuoteForMessage(std::string_view text) {
-  std::string out = "'";
+void AppendEscaped(std::string& out, std::string_view text, bool escapeQuote) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const std::size_t length = Utf8Length(text.substr(i));
-    if (byte == '\'' || byte == '\\') {
+    if ((escapeQuote && byte == '\'') || byte == '\\') {
       out += '\\';
       out += text[i];
     } else if (byte == '\t') {
@@ -112,7 +109,20 @@ std::string QuoteForMessage(std::string_view text) {
     }
     i += length == 0 ? 1 : length;
   }
+}
+
+}  // namespace
+
+std::string QuoteForMessage(std::string_view text) {
+  std::string out = "'";
+  AppendEscaped(out, text, true);
   out += '\'';
+  return out;
+}
+
+std::string EscapeForTerminal(std::string_view text) {
+  std::string out;
+  AppendEscaped(out, text, false);
   return out;
 }
 

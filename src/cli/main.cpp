@@ -19,6 +19,7 @@
 #include "BatchIo.h"
 #include "FlagNames.h"
 #include "Flags.h"
+#include "ServerCommands.h"
 #include "TextQuoting.h"
 
 namespace {
@@ -42,6 +43,8 @@ constexpr std::string_view HelpText =
   or:  dmflags [OPTION]... {--on=NAME | --off=NAME}...
   or:  dmflags [OPTION]... -
   or:  dmflags --list [--json]
+  or:  dmflags --query=HOST[:PORT] [OPTION]...
+  or:  dmflags --apply=HOST[:PORT] [OPTION]... [VALUE]
 Print the console command "set dmflags N" for VALUE and the game rules it
 switches on.
 
@@ -64,7 +67,29 @@ long.
   -V, --version     output version information and exit
       --            end the options; every later argument is a VALUE
 A long option may be shortened to any beginning that no other option shares,
-as --js for --json.
+as --js for --json; --password-file is written out in full.
+
+A running game server, over UDP with the game's own connectionless protocol:
+      --query=HOST[:PORT]   ask the server for its dmflags and report them as
+                            for VALUE; with --on, --off or --drop-unknown show
+                            what --apply would send, and send nothing
+      --apply=HOST[:PORT]   set the server's dmflags with "rcon PASSWORD set
+                            dmflags N", starting from VALUE or else from the
+                            server's value, then ask again whether it holds N
+      --drop-unknown        drop the server's bits that belong to no flag;
+                            without it --apply keeps them as they are
+      --password-file=FILE  the rcon password is the first line of FILE, which
+                            only its owner may access; without this option it
+                            is the value of DMFLAGS_RCON_PASSWORD, never an
+                            argument
+      --timeout=SECONDS     wait this long for each answer (default 1.5);
+                            every request is tried three times
+      --protocol=KIND       getstatus, status (older engines) or auto (the
+                            default: getstatus, then both)
+PORT defaults to 27960; an IPv6 address with a port goes in brackets, as in
+[::1]:27960. The password travels in clear, as the game's console protocol
+sends it: run --apply on the server's own machine against 127.0.0.1 (log in
+with SSH to get there; an SSH port forward carries no UDP).
 
 NAME is one of the twelve flag labels, without regard to case and with blanks,
 hyphens and underscores alike: "No Armor", no-armor and NO_ARMOR are one flag.
@@ -81,12 +106,17 @@ standard error.
 Exit status is 0 on success, 2 for a usage error or an invalid value (for "-":
 any invalid line), and 1 when the input could not be read or the output could
 not be written.
+--query and --apply also end with 3 when no answer came, 4 when the answer
+holds no readable dmflags, and 5 when the server refused the change or does
+not hold it afterwards.
 
 Examples:
   dmflags 4095                         the command and flags for 4095
   dmflags 2111 --on=infinite-ammo --off="No Armor"
   dmflags --on no-health --on same-level -q
   printf '1\n$1F\n' | dmflags --json -
+  dmflags --query 127.0.0.1:27960      the server's dmflags, read and explained
+  dmflags --apply 127.0.0.1:27960 --on infinite-ammo --password-file ~/.rcon
 )";
 
 constexpr std::string_view VersionText =
@@ -107,6 +137,7 @@ struct Options {
   bool List = false;
   std::optional<std::string> Value;
   std::vector<Switch> Switches;
+  cli::ServerRequest Server;
 };
 
 // What became of one value: either a result or the reason it was refused.
@@ -155,17 +186,18 @@ bool IsOption(std::string_view argument) {
   return IsAsciiLetter(argument[1]) && argument[1] != 'x' && argument[1] != 'X';
 }
 
-enum class OptionId { On, Off, PrintJson, Quiet, List, Help, Version };
+enum class OptionId { On, Off, PrintJson, Quiet, List, Help, Version, Server };
 
 struct OptionSpec {
   OptionId Id;
   std::string_view Long;
-  char Short;  // 0 when the option has no short form
-  bool TakesName;
+  char Short;      // 0 when the option has no short form
+  bool TakesName;  // a flag name follows
 };
 
-// Every option of the program, long and short, in the order --help lists them.
-constexpr std::array<OptionSpec, 7> OptionTable = {{
+// Every option of the program, long and short, in the order --help lists them. The server
+// options are read by ServerCommands; whether one takes an argument, that file says.
+constexpr std::array<OptionSpec, 13> OptionTable = {{
     {OptionId::On, "on", 0, true},
     {OptionId::Off, "off", 0, true},
     {OptionId::PrintJson, "json", 'j', false},
@@ -173,7 +205,23 @@ constexpr std::array<OptionSpec, 7> OptionTable = {{
     {OptionId::List, "list", 'l', false},
     {OptionId::Help, "help", 'h', false},
     {OptionId::Version, "version", 'V', false},
+    {OptionId::Server, "query", 0, false},
+    {OptionId::Server, "apply", 0, false},
+    {OptionId::Server, "drop-unknown", 0, false},
+    {OptionId::Server, "password-file", 0, false},
+    {OptionId::Server, "timeout", 0, false},
+    {OptionId::Server, "protocol", 0, false},
 }};
+
+// An option that looks like a password on the command line: --password, --rcon-password, or a
+// short form of --password-file, which would read the password itself as a file name and
+// repeat it in the message. It is refused whatever follows, and what follows is not shown.
+bool LooksLikePassword(std::string_view name) {
+  if (name == "password-file") return false;
+  const std::string_view passwordFile = "password-file";
+  if (name.size() >= 4 && passwordFile.starts_with(name)) return true;
+  return name.starts_with("password") || name.starts_with("rcon");
+}
 
 // A long option by its whole name, or by a beginning that only one option has, as GNU
 // programs take it; gives nothing after reporting a name that is unknown or ambiguous.
@@ -185,7 +233,8 @@ const OptionSpec* FindLongOption(std::string_view typed, std::string_view name) 
   }
   if (candidates.size() == 1) return candidates.front();
   if (candidates.empty()) {
-    UsageError("unrecognized option " + cli::QuoteForMessage(typed));
+    // Only the name: what was attached to an unknown option may be a secret typed in error.
+    UsageError("unrecognized option " + cli::QuoteForMessage(typed.substr(0, typed.find('='))));
   } else {
     std::string message = "option " + cli::QuoteForMessage(typed) + " is ambiguous; possibilities:";
     for (const OptionSpec* spec : candidates) message += " '--" + std::string(spec->Long) + "'";
@@ -215,6 +264,13 @@ std::optional<int> ReadOptions(const std::vector<std::string_view>& args, Option
       options.Switches.push_back({*flag, spec.Id == OptionId::On});
       return std::nullopt;
     }
+    if (spec.Id == OptionId::Server) {
+      std::optional<std::string_view> value = attached;
+      if (!value && cli::ServerOptionTakesArgument(spec.Long) && i + 1 < args.size()) value = args[++i];
+      if (const std::optional<std::string> problem = cli::SetServerOption(options.Server, spec.Long, value))
+        return UsageError(*problem);
+      return std::nullopt;
+    }
     if (attached) return UsageError("option '--" + std::string(spec.Long) + "' doesn't allow an argument");
     switch (spec.Id) {
       case OptionId::PrintJson:
@@ -234,6 +290,7 @@ std::optional<int> ReadOptions(const std::vector<std::string_view>& args, Option
         return ExitSuccess;
       case OptionId::On:
       case OptionId::Off:
+      case OptionId::Server:
         break;
     }
     return std::nullopt;
@@ -258,6 +315,10 @@ std::optional<int> ReadOptions(const std::vector<std::string_view>& args, Option
       const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
       const std::optional<std::string_view> attached =
           equals == std::string_view::npos ? std::nullopt : std::optional(argument.substr(equals + 1));
+      if (LooksLikePassword(name)) {
+        if (const std::optional<std::string> problem = cli::SetServerOption(options.Server, "password", std::nullopt))
+          return UsageError(*problem);
+      }
       const OptionSpec* spec = FindLongOption(argument, name);
       if (!spec) return ExitInvalid;
       if (const std::optional<int> stop = apply(*spec, attached, i)) return stop;
@@ -273,6 +334,10 @@ std::optional<int> ReadOptions(const std::vector<std::string_view>& args, Option
     }
   }
   if (options.Json && options.Quiet) return UsageError("--json and --quiet cannot be combined");
+  if (const std::optional<std::string> problem =
+          cli::CheckServerOptions(options.Server, options.List, options.Value, !options.Switches.empty()))
+    return UsageError(*problem);
+  if (options.Server.Mode != cli::ServerMode::None) return std::nullopt;
   if (options.List && (options.Value || !options.Switches.empty() || options.Quiet)) {
     return UsageError("--list takes no VALUE, --on, --off or --quiet");
   }
@@ -501,6 +566,10 @@ int main(int argc, char** argv) {
   int status = ExitSuccess;
   if (const std::optional<int> stop = ReadOptions(args, options)) {
     status = *stop;
+  } else if (options.Server.Mode != cli::ServerMode::None) {
+    std::vector<cli::FlagSwitch> switches;
+    for (const Switch& s : options.Switches) switches.push_back({s.Flag, s.On});
+    status = cli::RunServerCommand(options.Server, options.Value, switches, options.Json, options.Quiet);
   } else if (options.List) {
     status = ListFlags(options.Json);
   } else if (options.Value && *options.Value == "-") {
