@@ -16,6 +16,7 @@
 #include "ExitDeadline.h"
 #include "Application.h"
 #include "Shell.h"
+#include "Text.h"
 
 namespace {
 
@@ -108,21 +109,9 @@ struct TStartMessages {
 };
 TStartMessages* StartMessages = nullptr;
 
-// Control characters from the environment or the toolkit are shown escaped, so that the
-// one-line message stays one line.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (const unsigned char c : text) {
-    if (c < 32 || c == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
+// Text from the environment or the toolkit is shown escaped, so that the one-line message
+// stays one line and shows what is really there.
+std::string Printable(const std::string& text) { return text::EscapeForTerminal(text); }
 
 // The display the toolkit tried to use, as the user set it.
 std::string DisplayTried() {

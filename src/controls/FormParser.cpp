@@ -6,6 +6,7 @@
 
 #include "FormReader.h"
 #include "FormReaderText.h"
+#include "Text.h"
 
 namespace {
 
@@ -14,29 +15,6 @@ using namespace formreader;
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0: no overlong forms, no
-// surrogates, nothing above U+10FFFF.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char c0 = b(0);
-  if (c0 < 0x80) return 1;
-  const std::size_t n = c0 < 0xC2 ? 0 : c0 < 0xE0 ? 2 : c0 < 0xF0 ? 3 : c0 < 0xF5 ? 4 : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((b(k) & 0xC0) != 0x80) return 0;
-  if ((c0 == 0xE0 && b(1) < 0xA0) || (c0 == 0xED && b(1) >= 0xA0) || (c0 == 0xF0 && b(1) < 0x90) ||
-      (c0 == 0xF4 && b(1) >= 0x90))
-    return 0;
-  return n;
-}
-
 enum class TToken { End, Name, String, Integer, Equals, Colon, LBracket, RBracket, LParen, RParen, Comma };
 
 struct TLexeme {
@@ -149,7 +127,7 @@ class TLexer {
     std::uint64_t magnitude = 0;
     bool tooLarge = false;
     std::size_t digits = 0;
-    for (int d; (d = hex ? HexDigit(Peek()) : (IsDigit(Peek()) ? Peek() - '0' : -1)) >= 0; ++digits) {
+    for (int d; (d = hex ? text::HexDigitValue(Peek()) : (IsDigit(Peek()) ? Peek() - '0' : -1)) >= 0; ++digits) {
       if (magnitude > (limit - static_cast<std::uint64_t>(d)) / base) tooLarge = true;
       if (!tooLarge) magnitude = magnitude * base + static_cast<std::uint64_t>(d);
       Advance();
@@ -183,7 +161,7 @@ class TLexer {
       } else if ((u < 0x20 && c != '\t') || u == 0x7F) {
         Fail(FFile, FLine, FColumn, "control character " + Quoted(FText.substr(FPos, 1)) + " in a string");
       } else if (u >= 0x80) {
-        const std::size_t n = Utf8Length(FText, FPos);
+        const std::size_t n = text::Utf8Length(FText, FPos);
         if (n == 0) Fail(FFile, FLine, FColumn, "invalid UTF-8 byte " + Quoted(FText.substr(FPos, 1)) + " in a string");
         t.Text += FText.substr(FPos, n);
         for (std::size_t k = 0; k < n; ++k) Advance();

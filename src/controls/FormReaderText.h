@@ -3,12 +3,12 @@
 // raises a fault at a position. Shared by the parser, the checker and the builder; not part of
 // the control layer's public face.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Exceptions.h"
+#include "Text.h"
 
 namespace formreader {
 
@@ -27,9 +27,7 @@ inline std::string Shown(std::string_view text) {
       break;
     }
     if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
+      text::AppendHexByte(out, c);
     } else {
       out += static_cast<char>(c);
     }

@@ -1,5 +1,7 @@
 #include "Flags.h"
 
+#include "Text.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -24,13 +26,6 @@ std::string_view TrimText(std::string_view text) {
 }
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The characters are checked before the magnitude is built, so "99999999999x" is refused as
 // not a number rather than as too large: the first thing wrong with it is the letter.
@@ -57,12 +52,12 @@ ReadOutcome ReadDecimal(std::string_view digits, bool negative) {
 ReadOutcome ReadHexadecimal(std::string_view digits) {
     if (digits.empty()) return Fails(FlagValueProblem::NotANumber);
     for (char c : digits) {
-        if (HexDigitValue(c) < 0) return Fails(FlagValueProblem::NotANumber);
+        if (text::HexDigitValue(c) < 0) return Fails(FlagValueProblem::NotANumber);
     }
     std::uint64_t magnitude = 0;
     for (char c : digits) {
         if (magnitude > 0x0FFFFFFFu) return Fails(FlagValueProblem::OutOfRange);
-        magnitude = magnitude * 16u + static_cast<std::uint64_t>(HexDigitValue(c));
+        magnitude = magnitude * 16u + static_cast<std::uint64_t>(text::HexDigitValue(c));
     }
     // Eight hexadecimal digits are the 32 bits of a two's-complement number, so 80000000 to
     // FFFFFFFF read as -2147483648 to -1.
