@@ -4,12 +4,12 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "../forms/FormFixture.h"
 #include "CommandLine.h"
 #include "FormReader.h"
 #include "QtTestSupport.h"
 #include "WinMain.h"
 #include "main.h"
-#include "../forms/FormFixture.h"
 
 namespace {
 
@@ -95,7 +95,8 @@ class TStartupTest : public QObject {
     QCOMPARE(Marked(form), marks);
     QFETCH(QString, command);
     QCOMPARE(QString::fromStdString(form->ECmd->Text()), command);
-    QCOMPARE(formtest::Line(form->EFlag)->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    QCOMPARE(formtest::Line(form->EFlag)->palette().color(QPalette::Text),
+             QApplication::palette().color(QPalette::Text));
   }
 
   void showMaximised() {
@@ -119,12 +120,13 @@ class TStartupTest : public QObject {
     QTimer::singleShot(0, [&] {
       QWidget* window = form->Handle();
       seen << QString("minimised %1 pending %2 text %3 cmd '%4'")
-                  .arg(window->isMinimized()).arg(form->ShowPending())
+                  .arg(window->isMinimized())
+                  .arg(form->ShowPending())
                   .arg(QString::fromStdString(form->EFlag->Text()), QString::fromStdString(form->ECmd->Text()));
       window->showNormal();
       QApplication::processEvents();
-      seen << QString("restored text %1 cmd '%2'").arg(QString::fromStdString(form->EFlag->Text()),
-                                                        QString::fromStdString(form->ECmd->Text()));
+      seen << QString("restored text %1 cmd '%2'")
+                  .arg(QString::fromStdString(form->EFlag->Text()), QString::fromStdString(form->ECmd->Text()));
       form->EFlag->SetText("9");
       window->showMinimized();
       QApplication::processEvents();

@@ -28,8 +28,10 @@ class TEventLog : public TObject {
     Keys.push_back(key);
     KeySeen.push_back(Peek ? Peek() : std::string());
     KeySenders.push_back(sender);
-    if (Refuse && Refuse(key)) key = 0;
-    else if (Replace) key = Replace(key);
+    if (Refuse && Refuse(key))
+      key = 0;
+    else if (Replace)
+      key = Replace(key);
   }
 
   int Count() const { return static_cast<int>(Calls.size()); }

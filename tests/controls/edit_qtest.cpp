@@ -9,14 +9,14 @@
 #include <QTest>
 #include <memory>
 
-#include "EventLog.h"
 #include "Application.h"
 #include "ApplicationHost.h"
-#include "Form.h"
-#include "QtTestSupport.h"
 #include "Edit.h"
+#include "EventLog.h"
+#include "Form.h"
 #include "GroupBox.h"
 #include "Label.h"
+#include "QtTestSupport.h"
 
 namespace {
 
@@ -91,14 +91,17 @@ class EditTest : public QObject {
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<int>("changes");
-    QTest::newRow("equal text, hidden") << "0" << "0" << false << 0;
-    QTest::newRow("equal text, shown") << "0" << "0" << true << 0;
-    QTest::newRow("equal empty text") << "" << "" << true << 0;
-    QTest::newRow("new text, hidden") << "0" << "1" << false << 1;
-    QTest::newRow("new text, shown") << "0" << "1" << true << 1;
-    QTest::newRow("differs in case only") << "a" << "A" << true << 1;
-    QTest::newRow("differs by a trailing blank") << "7" << "7 " << false << 1;
-    QTest::newRow("emptied") << "64" << "" << true << 1;
+    const auto row = [](const char* name, const char* before, const char* written, bool shown, int changes) {
+      QTest::newRow(name) << QString(before) << QString(written) << shown << changes;
+    };
+    row("equal text, hidden", "0", "0", false, 0);
+    row("equal text, shown", "0", "0", true, 0);
+    row("equal empty text", "", "", true, 0);
+    row("new text, hidden", "0", "1", false, 1);
+    row("new text, shown", "0", "1", true, 1);
+    row("differs in case only", "a", "A", true, 1);
+    row("differs by a trailing blank", "7", "7 ", false, 1);
+    row("emptied", "64", "", true, 1);
   }
 
   // A write compares byte for byte; a new text raises OnChange once, before the write returns,
@@ -199,8 +202,7 @@ class EditTest : public QObject {
                              << "34";
     // The dotless i of a Turkish keyboard: its key code is that of I, and the low byte of its
     // character is the code of "1". Neither may let it through as a digit.
-    QTest::newRow("dotless i") << Qt::Key_I << QString(QChar(0x0131)) << none << false << 0x0131 << "12" << 0
-                               << "34";
+    QTest::newRow("dotless i") << Qt::Key_I << QString(QChar(0x0131)) << none << false << 0x0131 << "12" << 0 << "34";
     QTest::newRow("backspace") << Qt::Key_Backspace << "\b" << none << false << 8 << "1" << 1 << "34";
     QTest::newRow("Ctrl+V pastes") << Qt::Key_V << "v" << ctrl << false << 22 << "1234" << 1 << "34";
     QTest::newRow("Ctrl+V over a selection") << Qt::Key_V << "v" << ctrl << true << 22 << "34" << 1 << "34";
@@ -208,13 +210,13 @@ class EditTest : public QObject {
     QTest::newRow("Ctrl+C copies") << Qt::Key_C << "c" << ctrl << true << 3 << "12" << 0 << "12";
     QTest::newRow("Ctrl+X cuts") << Qt::Key_X << "x" << ctrl << true << 24 << "" << 1 << "12";
     QTest::newRow("Ctrl+H is a backspace") << Qt::Key_H << "\b" << ctrl << false << 8 << "1" << 1 << "34";
-    QTest::newRow("Ctrl+Backspace types DEL, refused") << Qt::Key_Backspace << "\x7f" << ctrl << false << 127 << "12" << 0
-                                                        << "34";
+    QTest::newRow("Ctrl+Backspace types DEL, refused")
+        << Qt::Key_Backspace << "\x7f" << ctrl << false << 127 << "12" << 0 << "34";
     // AltGr characters come as plain text with the group switched, not with Alt.
     const Qt::KeyboardModifiers altGr = Qt::GroupSwitchModifier;
     QTest::newRow("AltGr digit") << Qt::Key_3 << "3" << altGr << false << int('3') << "123" << 1 << "34";
-    QTest::newRow("AltGr superscript two") << Qt::Key_twosuperior << QString(QChar(0x00B2)) << altGr << false << 0x00B2
-                                           << "12" << 0 << "34";
+    QTest::newRow("AltGr superscript two")
+        << Qt::Key_twosuperior << QString(QChar(0x00B2)) << altGr << false << 0x00B2 << "12" << 0 << "34";
   }
 
   void altCharactersTypeNothing_data() {
@@ -262,8 +264,10 @@ class EditTest : public QObject {
     Start("12");
     QVERIFY(ShowForm());
     QGuiApplication::clipboard()->setText("34");
-    if (selectAll) Line()->selectAll();
-    else Line()->setCursorPosition(2);
+    if (selectAll)
+      Line()->selectAll();
+    else
+      Line()->setCursorPosition(2);
 
     QTest::sendKeyEvent(QTest::Click, Line(), key, text, modifiers);
 
@@ -322,9 +326,12 @@ class EditTest : public QObject {
     QTest::addColumn<QString>("commit");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("changes");
-    QTest::newRow("digits and a letter") << "1a2" << "12" << 1;
-    QTest::newRow("only digits") << "345" << "345" << 1;
-    QTest::newRow("only refused") << "ab" << "" << 0;
+    const auto row = [](const char* name, const char* commit, const char* after, int changes) {
+      QTest::newRow(name) << QString(commit) << QString(after) << changes;
+    };
+    row("digits and a letter", "1a2", "12", 1);
+    row("only digits", "345", "345", 1);
+    row("only refused", "ab", "", 0);
   }
 
   // Text committed by an input method is typed text: each of its characters passes the
@@ -360,11 +367,11 @@ class EditTest : public QObject {
       int Changes;
     };
     const Step steps[] = {
-        {"q", "", "14", "14", 0},   // a refused letter being composed
-        {"5", "", "14", "14", 0},   // a digit being composed
-        {"", "q", "14", "14", 0},   // the letter committed: refused whole
-        {"7", "", "14", "14", 0},   // composing again
-        {"", "5", "5", "", 1},      // a digit committed over the selection
+        {"q", "", "14", "14", 0},  // a refused letter being composed
+        {"5", "", "14", "14", 0},  // a digit being composed
+        {"", "q", "14", "14", 0},  // the letter committed: refused whole
+        {"7", "", "14", "14", 0},  // composing again
+        {"", "5", "5", "", 1},     // a digit committed over the selection
     };
     for (const Step& step : steps) {
       QInputMethodEvent event(QString::fromUtf8(step.Preedit),
@@ -386,14 +393,18 @@ class EditTest : public QObject {
     QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("after");
-    QTest::newRow("tenth character typed") << "123456789" << false << false << "0" << "1234567890";
-    QTest::newRow("eleventh character typed") << "1234567890" << false << false << "1" << "1234567890";
-    QTest::newRow("zero-padded paste, too long") << "" << false << true << "0000000000000000042" << "";
-    QTest::newRow("blanks before the largest value") << "" << false << true << "   2147483647" << "";
-    QTest::newRow("largest value pasted") << "" << false << true << "2147483647" << "2147483647";
-    QTest::newRow("paste filling up to the limit") << "12345678" << false << true << "90" << "1234567890";
-    QTest::newRow("paste one past the limit") << "12345678" << false << true << "901" << "12345678";
-    QTest::newRow("paste over the whole text") << "1234567890" << true << true << "42" << "42";
+    const auto row = [](const char* name, const char* before, bool selectAll, bool paste, const char* input,
+                        const char* after) {
+      QTest::newRow(name) << QString(before) << selectAll << paste << QString(input) << QString(after);
+    };
+    row("tenth character typed", "123456789", false, false, "0", "1234567890");
+    row("eleventh character typed", "1234567890", false, false, "1", "1234567890");
+    row("zero-padded paste, too long", "", false, true, "0000000000000000042", "");
+    row("blanks before the largest value", "", false, true, "   2147483647", "");
+    row("largest value pasted", "", false, true, "2147483647", "2147483647");
+    row("paste filling up to the limit", "12345678", false, true, "90", "1234567890");
+    row("paste one past the limit", "12345678", false, true, "901", "12345678");
+    row("paste over the whole text", "1234567890", true, true, "42", "42");
   }
 
   // The limit refuses an edit whole, never cuts it: a paste cut to ten characters would be a
@@ -407,11 +418,15 @@ class EditTest : public QObject {
     Edit->SetMaxLength(10);
     Start(before.toStdString());
     QVERIFY(ShowForm());
-    if (selectAll) Line()->selectAll();
-    else Line()->setCursorPosition(static_cast<int>(before.size()));
+    if (selectAll)
+      Line()->selectAll();
+    else
+      Line()->setCursorPosition(static_cast<int>(before.size()));
 
-    if (paste) Paste(input);
-    else QTest::keyClicks(Line(), input);
+    if (paste)
+      Paste(input);
+    else
+      QTest::keyClicks(Line(), input);
 
     QCOMPARE(Line()->text(), after);
     QCOMPARE(QString::fromStdString(Edit->Text()), after);
@@ -446,8 +461,10 @@ class EditTest : public QObject {
     Start("12");
     QVERIFY(ShowForm());
     QGuiApplication::clipboard()->setText("34");
-    if (selectAll) Line()->selectAll();
-    else Line()->setCursorPosition(2);
+    if (selectAll)
+      Line()->selectAll();
+    else
+      Line()->setCursorPosition(2);
 
     QTest::keyClick(Line(), key, modifiers);
 

@@ -96,22 +96,39 @@ class TBehaviourTest : public QObject {
   static void Run(TFormDriver& d, const QString& script) {
     for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
       const QString arg = step.section(':', 1);
-      if (step.startsWith("t:")) d.Type(arg.isEmpty() ? QStringLiteral(" ") : QString(arg).replace('_', ' '));
-      else if (step.startsWith("p:")) d.PasteOverAll(QString(arg).replace('_', ' ').replace("\\t", "\t"));
-      else if (step == "bs") { d.Key(Qt::Key_End); d.Key(Qt::Key_Backspace); }
-      else if (step == "enter") d.Key(Qt::Key_Return);
-      else if (step.startsWith("c:")) d.ClickCheck(arg.toInt());
-      else if (step.startsWith("tx:")) d.ClickText(arg.toInt());
-      else if (step.startsWith("dc:")) d.DoubleClickCheck(arg.toInt());
-      else if (step == "sp") d.Space();
-      else if (step == "sa") d.Choose('s');
-      else if (step == "da") d.Choose('d');
-      else if (step == "ca") d.Choose('c');
-      else if (step == "all") d.Key(Qt::Key_A, Qt::ControlModifier);
-      else if (step.startsWith("alt:")) d.TypeWith(arg, Qt::AltModifier);
-      else if (step.startsWith("pre:")) d.InputMethod(arg, QString());
-      else if (step.startsWith("commit:")) d.InputMethod(QString(), arg);
-      else QFAIL(qPrintable("unknown step " + step));
+      if (step.startsWith("t:"))
+        d.Type(arg.isEmpty() ? QStringLiteral(" ") : QString(arg).replace('_', ' '));
+      else if (step.startsWith("p:"))
+        d.PasteOverAll(QString(arg).replace('_', ' ').replace("\\t", "\t"));
+      else if (step == "bs") {
+        d.Key(Qt::Key_End);
+        d.Key(Qt::Key_Backspace);
+      } else if (step == "enter")
+        d.Key(Qt::Key_Return);
+      else if (step.startsWith("c:"))
+        d.ClickCheck(arg.toInt());
+      else if (step.startsWith("tx:"))
+        d.ClickText(arg.toInt());
+      else if (step.startsWith("dc:"))
+        d.DoubleClickCheck(arg.toInt());
+      else if (step == "sp")
+        d.Space();
+      else if (step == "sa")
+        d.Choose('s');
+      else if (step == "da")
+        d.Choose('d');
+      else if (step == "ca")
+        d.Choose('c');
+      else if (step == "all")
+        d.Key(Qt::Key_A, Qt::ControlModifier);
+      else if (step.startsWith("alt:"))
+        d.TypeWith(arg, Qt::AltModifier);
+      else if (step.startsWith("pre:"))
+        d.InputMethod(arg, QString());
+      else if (step.startsWith("commit:"))
+        d.InputMethod(QString(), arg);
+      else
+        QFAIL(qPrintable("unknown step " + step));
     }
   }
 
@@ -121,7 +138,13 @@ class TBehaviourTest : public QObject {
   void sequenceFromStartUp() {
     TFormDriver d;
     testsupport::TModalWatch watch;
-    struct Step { const char* Script; const char* Text; bool Red; std::int32_t Marks; const char* Command; };
+    struct Step {
+      const char* Script;
+      const char* Text;
+      bool Red;
+      std::int32_t Marks;
+      const char* Command;
+    };
     const Step steps[] = {
         {"da", "0", false, 0, ""},
         {"bs", "", true, 0, "set dmflags 0"},
@@ -149,42 +172,45 @@ class TBehaviourTest : public QObject {
     QTest::addColumn<bool>("red");
     QTest::addColumn<int>("marks");
     QTest::addColumn<QString>("command");
-    QTest::newRow("start-up") << "" << "0" << false << 0 << "";
-    QTest::newRow("deselect at start leaves the command empty") << "da" << "0" << false << 0 << "";
-    QTest::newRow("cancel changes nothing") << "ca" << "0" << false << 0 << "";
-    QTest::newRow("empty is invalid") << "bs" << "" << true << 0 << "set dmflags 0";
-    QTest::newRow("typed 007 keeps its form") << "bs t:007" << "007" << false << 7 << "set dmflags 7";
-    QTest::newRow("bits outside the table drop out") << "bs t:64" << "64" << false << 0 << "set dmflags 0";
-    QTest::newRow("4095 ticks seven") << "bs t:4095" << "4095" << false << 2111 << "set dmflags 2111";
-    QTest::newRow("largest value") << "bs t:2147483647" << "2147483647" << false << 1984575 << "set dmflags 1984575";
-    QTest::newRow("one past the largest") << "bs t:2147483648" << "2147483648" << true << 0 << "set dmflags 0";
-    QTest::newRow("pasted negative") << "p:-5" << "-5" << true << 0 << "set dmflags 0";
-    QTest::newRow("pasted minus zero") << "p:-0" << "-0" << false << 0 << "set dmflags 0";
-    QTest::newRow("pasted hex") << "p:$1F" << "$1F" << false << 31 << "set dmflags 31";
-    QTest::newRow("pasted with blanks and a tab") << "p:__42\\t" << "  42\t" << false << 42 << "set dmflags 42";
-    QTest::newRow("pasted no-break space") << "p:42\u00a0" << "42\u00a0" << true << 0 << "set dmflags 0";
-    QTest::newRow("overlong paste is refused whole") << "p:0000000000000000042" << "0" << false << 0 << "";
-    QTest::newRow("overlong paste after blanks is refused") << "p:___2147483647" << "0" << false << 0 << "";
-    QTest::newRow("select all replaces a typed 2147483647") << "bs t:2147483647 sa" << "1984575" << false << 1984575
-                                                            << "set dmflags 1984575";
-    QTest::newRow("select all twice") << "sa sa" << "1984575" << false << 1984575 << "set dmflags 1984575";
-    QTest::newRow("deselect after red") << "p:abc da" << "0" << false << 0 << "set dmflags 0";
-    QTest::newRow("toggle after red writes back") << "p:abc c:2" << "4" << false << 4 << "set dmflags 4";
-    QTest::newRow("toggle replaces a typed 64") << "bs t:64 c:0" << "1" << false << 1 << "set dmflags 1";
-    QTest::newRow("text click only selects") << "tx:3" << "0" << false << 0 << "";
-    QTest::newRow("double click toggles twice") << "dc:3" << "0" << false << 0 << "set dmflags 0";
-    QTest::newRow("space toggles the selected item") << "tx:2 sp" << "4" << false << 4 << "set dmflags 4";
-    QTest::newRow("space without a selection does nothing") << "sp" << "0" << false << 0 << "";
-    QTest::newRow("filter refuses letters signs and others") << "t:a t:- t:+ t:$ t:_ t:é t:ı t:٤ enter" << "0" << false << 0 << "";
-    QTest::newRow("backspace works") << "t:12 bs" << "01" << false << 1 << "set dmflags 1";
-    QTest::newRow("Alt with a digit, a sign or a letter types nothing") << "bs t:14 alt:1 alt:- alt:a alt:+" << "14"
-                                                                        << false << 14 << "set dmflags 14";
-    QTest::newRow("pre-edit over a selection changes nothing") << "bs t:14 all pre:q" << "14" << false << 14
-                                                               << "set dmflags 14";
-    QTest::newRow("a refused commit after pre-edit keeps the value") << "bs t:14 all pre:q commit:q" << "14" << false
-                                                                     << 14 << "set dmflags 14";
-    QTest::newRow("a committed digit replaces the selection") << "bs t:14 all pre:5 commit:5" << "5" << false << 5
-                                                              << "set dmflags 5";
+    const auto row = [](const char* name, const char* script, const char* text, bool red, int marks,
+                        const char* command) {
+      QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(text) << red << marks
+                          << QString::fromUtf8(command);
+    };
+    row("start-up", "", "0", false, 0, "");
+    row("deselect at start leaves the command empty", "da", "0", false, 0, "");
+    row("cancel changes nothing", "ca", "0", false, 0, "");
+    row("empty is invalid", "bs", "", true, 0, "set dmflags 0");
+    row("typed 007 keeps its form", "bs t:007", "007", false, 7, "set dmflags 7");
+    row("bits outside the table drop out", "bs t:64", "64", false, 0, "set dmflags 0");
+    row("4095 ticks seven", "bs t:4095", "4095", false, 2111, "set dmflags 2111");
+    row("largest value", "bs t:2147483647", "2147483647", false, 1984575, "set dmflags 1984575");
+    row("one past the largest", "bs t:2147483648", "2147483648", true, 0, "set dmflags 0");
+    row("pasted negative", "p:-5", "-5", true, 0, "set dmflags 0");
+    row("pasted minus zero", "p:-0", "-0", false, 0, "set dmflags 0");
+    row("pasted hex", "p:$1F", "$1F", false, 31, "set dmflags 31");
+    row("pasted with blanks and a tab", "p:__42\\t", "  42\t", false, 42, "set dmflags 42");
+    row("pasted no-break space", "p:42\u00a0", "42\u00a0", true, 0, "set dmflags 0");
+    row("overlong paste is refused whole", "p:0000000000000000042", "0", false, 0, "");
+    row("overlong paste after blanks is refused", "p:___2147483647", "0", false, 0, "");
+    row("select all replaces a typed 2147483647", "bs t:2147483647 sa", "1984575", false, 1984575,
+        "set dmflags 1984575");
+    row("select all twice", "sa sa", "1984575", false, 1984575, "set dmflags 1984575");
+    row("deselect after red", "p:abc da", "0", false, 0, "set dmflags 0");
+    row("toggle after red writes back", "p:abc c:2", "4", false, 4, "set dmflags 4");
+    row("toggle replaces a typed 64", "bs t:64 c:0", "1", false, 1, "set dmflags 1");
+    row("text click only selects", "tx:3", "0", false, 0, "");
+    row("double click toggles twice", "dc:3", "0", false, 0, "set dmflags 0");
+    row("space toggles the selected item", "tx:2 sp", "4", false, 4, "set dmflags 4");
+    row("space without a selection does nothing", "sp", "0", false, 0, "");
+    row("filter refuses letters signs and others", "t:a t:- t:+ t:$ t:_ t:é t:ı t:٤ enter", "0", false, 0, "");
+    row("backspace works", "t:12 bs", "01", false, 1, "set dmflags 1");
+    row("Alt with a digit, a sign or a letter types nothing", "bs t:14 alt:1 alt:- alt:a alt:+", "14", false, 14,
+        "set dmflags 14");
+    row("pre-edit over a selection changes nothing", "bs t:14 all pre:q", "14", false, 14, "set dmflags 14");
+    row("a refused commit after pre-edit keeps the value", "bs t:14 all pre:q commit:q", "14", false, 14,
+        "set dmflags 14");
+    row("a committed digit replaces the selection", "bs t:14 all pre:5 commit:5", "5", false, 5, "set dmflags 5");
   }
 
   void userActions() {
@@ -208,26 +234,24 @@ class TBehaviourTest : public QObject {
   void handlerSlots_data() {
     QTest::addColumn<QString>("before");  // a script that sets the state up, spies not yet in
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QStringList>("calls");  // what came through the slots
-    QTest::addColumn<QString>("untouched");  // the slots that were never detached
+    QTest::addColumn<QStringList>("calls");     // what came through the slots
+    QTest::addColumn<QString>("untouched");     // the slots that were never detached
     QTest::addColumn<QStringList>("commands");  // the commands written into ECmd, in order
-    QTest::newRow("typed digit") << "" << "t:5" << QStringList{"OnChange"} << "OnChange"
-                                 << QStringList{"set dmflags 5"};
-    QTest::newRow("pasted text") << "" << "p:12abc" << QStringList{"OnChange"} << "OnChange"
-                                 << QStringList{"set dmflags 0"};
-    QTest::newRow("backspace") << "t:5" << "bs" << QStringList{"OnChange"} << "OnChange"
-                               << QStringList{"set dmflags 0"};
-    QTest::newRow("toggle by a click") << "t:4" << "c:0" << QStringList{"OnClickCheck"} << "OnClickCheck"
-                                       << QStringList{"set dmflags 5"};
-    QTest::newRow("toggle by Space") << "tx:1" << "sp" << QStringList{"OnClickCheck"} << "OnClickCheck"
-                                     << QStringList{"set dmflags 2"};
-    QTest::newRow("double click") << "" << "dc:3" << QStringList{"OnClickCheck", "OnClickCheck"} << "OnClickCheck"
-                                  << QStringList{"set dmflags 8", "set dmflags 0"};
-    QTest::newRow("select all") << "" << "sa" << QStringList{} << "" << QStringList{"set dmflags 1984575"};
-    QTest::newRow("deselect all") << "t:6" << "da" << QStringList{"OnChange"} << "OnChange"
-                                  << QStringList{"set dmflags 0"};
-    QTest::newRow("deselect all at 0") << "" << "da" << QStringList{} << "OnChange OnClickCheck" << QStringList{};
-    QTest::newRow("refused letter") << "t:5" << "t:q" << QStringList{} << "OnChange OnClickCheck" << QStringList{};
+    const auto row = [](const char* name, const char* before, const char* action, const QStringList& calls,
+                        const char* untouched, const QStringList& commands) {
+      QTest::newRow(name) << QString(before) << QString(action) << calls << QString(untouched) << commands;
+    };
+    row("typed digit", "", "t:5", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 5"});
+    row("pasted text", "", "p:12abc", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
+    row("backspace", "t:5", "bs", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
+    row("toggle by a click", "t:4", "c:0", QStringList{"OnClickCheck"}, "OnClickCheck", QStringList{"set dmflags 5"});
+    row("toggle by Space", "tx:1", "sp", QStringList{"OnClickCheck"}, "OnClickCheck", QStringList{"set dmflags 2"});
+    row("double click", "", "dc:3", QStringList{"OnClickCheck", "OnClickCheck"}, "OnClickCheck",
+        QStringList{"set dmflags 8", "set dmflags 0"});
+    row("select all", "", "sa", QStringList{}, "", QStringList{"set dmflags 1984575"});
+    row("deselect all", "t:6", "da", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
+    row("deselect all at 0", "", "da", QStringList{}, "OnChange OnClickCheck", QStringList{});
+    row("refused letter", "t:5", "t:q", QStringList{}, "OnChange OnClickCheck", QStringList{});
   }
 
   // Exactly the calls that should come through the handler slots, each slot detached exactly
@@ -337,7 +361,8 @@ class TBehaviourTest : public QObject {
     QCOMPARE(d.Form->ECmd->Text(), std::string("set dmflags 4"));
     QVERIFY(d.Idle());
     QCOMPARE(list->childAt(d.Flags()->viewport()->mapToGlobal(d.TextPoint(2)).x(),
-                           d.Flags()->viewport()->mapToGlobal(d.TextPoint(2)).y()), item);
+                           d.Flags()->viewport()->mapToGlobal(d.TextPoint(2)).y()),
+             item);
 
     QAccessibleInterface* value = QAccessible::queryAccessibleInterface(d.Value());
     QCOMPARE(value->role(), QAccessible::EditableText);

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,8 +80,7 @@ class TContactWithMailProgram : public QObject {
   void init() { ForgetCalls(); }
 
   void buildSettingReachesTheForm() {
-    QCOMPARE(QString::fromUtf8(ContactAddress.data(), ContactAddress.size()),
-             QStringLiteral(VARNOK_CONTACT_ADDRESS));
+    QCOMPARE(QString::fromUtf8(ContactAddress.data(), ContactAddress.size()), QStringLiteral(VARNOK_CONTACT_ADDRESS));
   }
 
   void clickOpensOneMessageAndLeavesTheFormAlone() {
@@ -140,8 +138,7 @@ class TContactWithMailProgram : public QObject {
       const QPoint p = Centre(link);
       QTest::mousePress(label, Qt::LeftButton, {}, p);
       QTest::mouseRelease(label, Qt::LeftButton, {}, p);
-      QMouseEvent dbl(QEvent::MouseButtonDblClick, p, label->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                      {});
+      QMouseEvent dbl(QEvent::MouseButtonDblClick, p, label->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
       QApplication::sendEvent(label, &dbl);
       QTest::mouseRelease(label, Qt::LeftButton, {}, p);
     } else if (gesture == "right") {
@@ -295,8 +292,7 @@ std::filesystem::path MakeDesktop(const std::string& kind) {
     WriteFile(data / "applications" / "varnok-test-mail.desktop",
               "[Desktop Entry]\nType=Application\nName=Varnok test mail\nExec=" + program +
                   " %u\nMimeType=x-scheme-handler/mailto;\n");
-    WriteFile(config / "mimeapps.list",
-              "[Default Applications]\nx-scheme-handler/mailto=varnok-test-mail.desktop\n");
+    WriteFile(config / "mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=varnok-test-mail.desktop\n");
   }
   setenv("XDG_DATA_HOME", data.c_str(), 1);
   setenv("XDG_DATA_DIRS", data.c_str(), 1);
@@ -322,9 +318,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   int result;
-  if (kind == "mail") result = testsupport::RunQtTest<TContactWithMailProgram>(argc, argv);
-  else if (kind == "failing") result = testsupport::RunQtTest<TContactWithFailingMailProgram>(argc, argv);
-  else result = testsupport::RunQtTest<TContactWithoutMailProgram>(argc, argv);
+  if (kind == "mail")
+    result = testsupport::RunQtTest<TContactWithMailProgram>(argc, argv);
+  else if (kind == "failing")
+    result = testsupport::RunQtTest<TContactWithFailingMailProgram>(argc, argv);
+  else
+    result = testsupport::RunQtTest<TContactWithoutMailProgram>(argc, argv);
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
   return result;

@@ -56,7 +56,7 @@ class TLayoutTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("top");
-    QTest::addColumn<int>("width");  // -1: the caption's width in the label's font
+    QTest::addColumn<int>("width");   // -1: the caption's width in the label's font
     QTest::addColumn<int>("height");  // -1: the font's line height; -2: that plus 8
     const TScale s = ScaleForThisDisplay();
     const int panel = s.Scaled(45), band = s.Scaled(39);
@@ -68,7 +68,8 @@ class TLayoutTest : public QObject {
     QTest::newRow("EFlag") << "EFlag" << s.Scaled(8) << s.Scaled(15) << s.Scaled(66) << -2;
     QTest::newRow("GroupBox2") << "GroupBox2" << 0 << 248 - band << 197 << band;
     // The command field keeps its scaled margins inside the band, which is as wide as the window.
-    QTest::newRow("ECmd") << "ECmd" << s.Scaled(4) << s.Scaled(13) << 197 - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << -2;
+    QTest::newRow("ECmd") << "ECmd" << s.Scaled(4) << s.Scaled(13)
+                          << 197 - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << -2;
   }
 
   void componentGeometry() {
@@ -135,8 +136,7 @@ class TLayoutTest : public QObject {
     const int panel = f->Panel2->Height(), band = f->GroupBox2->Height();
     QCOMPARE(f->Panel2->Handle()->geometry(), QRect(0, 0, client.width(), panel));
     QCOMPARE(f->GroupBox2->Handle()->geometry(), QRect(0, client.height() - band, client.width(), band));
-    QCOMPARE(f->CheckListBox1->Handle()->geometry(),
-             QRect(0, panel, client.width(), client.height() - panel - band));
+    QCOMPARE(f->CheckListBox1->Handle()->geometry(), QRect(0, panel, client.width(), client.height() - panel - band));
     QCOMPARE(f->ECmd->Width(), client.width() - f->ECmd->Left() - cmdMargin);
     QCOMPARE(f->GroupBox1->Handle()->geometry(), group1);
     QCOMPARE(f->EFlag->Handle()->geometry(), edit);

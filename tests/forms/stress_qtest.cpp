@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -55,8 +54,10 @@ int Utf16Offset(const QString& text, int n) {
 QString Shown(const QString& text) {
   QString out;
   for (const char32_t c : text.toUcs4()) {
-    if (c >= 32 && c < 127 && c != '\\') out += QChar(char16_t(c));
-    else out += QString("\\u{%1}").arg(uint(c), 0, 16);
+    if (c >= 32 && c < 127 && c != '\\')
+      out += QChar(char16_t(c));
+    else
+      out += QString("\\u{%1}").arg(uint(c), 0, 16);
   }
   return '"' + out + '"';
 }
@@ -67,10 +68,14 @@ class TPasteTexts {
  public:
   QString Next(std::mt19937& rng) {
     switch (Pick(rng, 8)) {
-      case 0: return Decimal(rng);
-      case 1: return Hex(rng);
-      case 2: return Surround(rng, Decimal(rng));
-      case 3: return QString::number(Range(rng, 0, 99999999)) + QString::number(Range(rng, 100, 999));  // often overlong
+      case 0:
+        return Decimal(rng);
+      case 1:
+        return Hex(rng);
+      case 2:
+        return Surround(rng, Decimal(rng));
+      case 3:
+        return QString::number(Range(rng, 0, 99999999)) + QString::number(Range(rng, 100, 999));  // often overlong
       default: {
         QString text;
         const int pieces = Range(rng, 1, 4);
@@ -104,15 +109,11 @@ class TPasteTexts {
     return text;
   }
 
+  // Besides ASCII pieces: an Arabic-Indic digit four, a fullwidth digit one, a no-break space, a
+  // mathematical bold digit zero (outside the BMP) and an e with acute.
   const std::array<QString, 24> Fragments = {
-      "0", "1", "7", "42", "00", "$", "0x", "x", "X", "-", "+", " ", "\t", "a", "F", "1.0",
-      QString::fromUtf8("\u0664"),          // Arabic-Indic digit four
-      QString::fromUtf8("\uFF11"),          // fullwidth digit one
-      QString::fromUtf8("\u00A0"),          // no-break space
-      QString::fromUtf8("\U0001D7CE"),      // mathematical bold digit zero, outside the BMP
-      QString::fromUtf8("\u00E9"),          // e with acute
-      "\x7f", "12345678901", "",
-  };
+      "0",  "1", "7", "42",  "00",     "$",      "0x",     "x",          "X",      "-",    "+",           " ",
+      "\t", "a", "F", "1.0", "\u0664", "\uFF11", "\u00A0", "\U0001D7CE", "\u00E9", "\x7f", "12345678901", ""};
 };
 
 // The window as the user should see it.
@@ -165,10 +166,11 @@ class TStressTest : public QObject {
   void initTestCase() {
     // The offscreen platform warns on every popup that it cannot grab the keyboard or raise a
     // window; those lines would bury the run's own report.
-    PreviousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-      if (type == QtWarningMsg && text.startsWith("This plugin does not support")) return;
-      PreviousHandler(type, context, text);
-    });
+    PreviousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+          if (type == QtWarningMsg && text.startsWith("This plugin does not support")) return;
+          PreviousHandler(type, context, text);
+        });
     Seed = static_cast<std::uint32_t>(EnvInt("STRESS_SEED", int(DefaultSeed)));
     Actions = EnvInt("STRESS_ACTIONS", DefaultActions);
     qInfo("seed %u, %d actions (STRESS_SEED, STRESS_ACTIONS)", Seed, Actions);
@@ -205,8 +207,7 @@ class TStressTest : public QObject {
     for (int n = 1; n <= Actions; ++n) {
       Act();
       fault = Check();
-      if (fault.isEmpty() && !watch.Seen().empty())
-        fault = "a message box appeared: " + watch.Seen().front().Text;
+      if (fault.isEmpty() && !watch.Seen().empty()) fault = "a message box appeared: " + watch.Seen().front().Text;
       if (!fault.isEmpty()) QFAIL(qPrintable(Report(n, fault)));
       if (Model.Red()) ++RedStates;
       if (std::any_of(Model.Text.begin(), Model.Text.end(), [](QChar c) { return c.unicode() > 127; })) ++WideStates;
@@ -214,8 +215,10 @@ class TStressTest : public QObject {
       if (n % 64 == 0) QCoreApplication::processEvents();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    qInfo("%d actions in %.2f s; %d left red text, %d left characters beyond ASCII in the field, "
-          "%d edits were refused as too long", Actions, seconds, RedStates, WideStates, Model.Refused);
+    qInfo(
+        "%d actions in %.2f s; %d left red text, %d left characters beyond ASCII in the field, "
+        "%d edits were refused as too long",
+        Actions, seconds, RedStates, WideStates, Model.Refused);
 
     Form->Close();
   }
@@ -232,7 +235,10 @@ class TStressTest : public QObject {
   }
 
   QString Report(int n, const QString& fault) const {
-    QString text = QString("action %1 of seed %2: %3\nthe actions up to it, last one at the bottom:\n").arg(n).arg(Seed).arg(fault);
+    QString text = QString("action %1 of seed %2: %3\nthe actions up to it, last one at the bottom:\n")
+                       .arg(n)
+                       .arg(Seed)
+                       .arg(fault);
     for (const QString& line : Recent) text += "  " + line + '\n';
     return text;
   }
@@ -249,7 +255,10 @@ class TStressTest : public QObject {
     Caret(at);
     QTest::keyClick(Value(), Qt::Key(Qt::Key_0 + digit));
     const bool taken = Model.Replace(at, at, QString::number(digit));
-    Log(QString("type %1 at %2 -> %3%4").arg(digit).arg(at).arg(Shown(Model.Text), taken ? "" : " (too long: refused)"));
+    Log(QString("type %1 at %2 -> %3%4")
+            .arg(digit)
+            .arg(at)
+            .arg(Shown(Model.Text), taken ? "" : " (too long: refused)"));
   }
 
   void EraseKey(bool backspace) {
@@ -264,11 +273,23 @@ class TStressTest : public QObject {
 
   // Keys whose characters the value field refuses: nothing changes.
   void RefusedKey() {
-    struct TKey { Qt::Key Key; const char* Text; };
+    struct TKey {
+      Qt::Key Key;
+      const char* Text;
+    };
     static const TKey Keys[] = {
-        {Qt::Key_A, "a"}, {Qt::Key_X, "x"}, {Qt::Key_Dollar, "$"}, {Qt::Key_Minus, "-"}, {Qt::Key_Plus, "+"},
-        {Qt::Key_Space, " "}, {Qt::Key_Period, "."}, {Qt::Key_Return, "\r"}, {Qt::Key_Enter, "\r"},
-        {Qt::Key_unknown, "\u00E9"}, {Qt::Key_unknown, "\u0664"}, {Qt::Key_unknown, "\uFF11"},
+        {Qt::Key_A, "a"},
+        {Qt::Key_X, "x"},
+        {Qt::Key_Dollar, "$"},
+        {Qt::Key_Minus, "-"},
+        {Qt::Key_Plus, "+"},
+        {Qt::Key_Space, " "},
+        {Qt::Key_Period, "."},
+        {Qt::Key_Return, "\r"},
+        {Qt::Key_Enter, "\r"},
+        {Qt::Key_unknown, "\u00E9"},
+        {Qt::Key_unknown, "\u0664"},
+        {Qt::Key_unknown, "\uFF11"},
         {Qt::Key_unknown, "\u00A0"},
     };
     const TKey& key = Keys[Range(0, int(std::size(Keys)) - 1)];
@@ -294,7 +315,11 @@ class TStressTest : public QObject {
     QTest::keyClick(Value(), Qt::Key_V, Qt::ControlModifier);
     // An empty clipboard with nothing selected pastes nothing.
     const bool taken = (clip.isEmpty() && from == to) || Model.Replace(from, to, clip);
-    Log(QString("paste %1 over %2..%3 -> %4%5").arg(Shown(clip)).arg(from).arg(to).arg(Shown(Model.Text), taken ? "" : " (too long: refused)"));
+    Log(QString("paste %1 over %2..%3 -> %4%5")
+            .arg(Shown(clip))
+            .arg(from)
+            .arg(to)
+            .arg(Shown(Model.Text), taken ? "" : " (too long: refused)"));
   }
 
   void Cut() {
@@ -383,8 +408,10 @@ class TStressTest : public QObject {
     const QPoint at = List()->viewport()->mapToGlobal(QPoint(Range(0, 100), Range(0, 100)));
     Form->PopupMenu1->Popup(at.x(), at.y());
     QMenu* menu = Form->PopupMenu1->Handle();
-    if (key == 0) QTest::keyClick(menu, Qt::Key_Escape);
-    else QTest::keyClick(menu, key);
+    if (key == 0)
+      QTest::keyClick(menu, Qt::Key_Escape);
+    else
+      QTest::keyClick(menu, key);
     MenuLeftOpen = menu->isVisible();
     if (MenuLeftOpen) menu->hide();
     switch (key) {
@@ -406,21 +433,36 @@ class TStressTest : public QObject {
   void Act() {
     MenuLeftOpen = false;
     const int roll = Range(0, 99);
-    if (roll < 28) TypeDigit();
-    else if (roll < 38) EraseKey(true);
-    else if (roll < 41) EraseKey(false);
-    else if (roll < 46) RefusedKey();
-    else if (roll < 58) Paste();
-    else if (roll < 60) Cut();
-    else if (roll < 71) ClickCheck();
-    else if (roll < 74) DoubleClickCheck();
-    else if (roll < 81) SelectAndSpace();
-    else if (roll < 83) SelectOnly();
-    else if (roll < 85) Arrow();
-    else if (roll < 89) Menu('s');
-    else if (roll < 95) Menu('d');
-    else if (roll < 98) Menu('c');
-    else Menu(0);
+    if (roll < 28)
+      TypeDigit();
+    else if (roll < 38)
+      EraseKey(true);
+    else if (roll < 41)
+      EraseKey(false);
+    else if (roll < 46)
+      RefusedKey();
+    else if (roll < 58)
+      Paste();
+    else if (roll < 60)
+      Cut();
+    else if (roll < 71)
+      ClickCheck();
+    else if (roll < 74)
+      DoubleClickCheck();
+    else if (roll < 81)
+      SelectAndSpace();
+    else if (roll < 83)
+      SelectOnly();
+    else if (roll < 85)
+      Arrow();
+    else if (roll < 89)
+      Menu('s');
+    else if (roll < 95)
+      Menu('d');
+    else if (roll < 98)
+      Menu('c');
+    else
+      Menu(0);
   }
 
   // What went wrong, with what the window shows beside what the model expects; empty when
@@ -455,8 +497,10 @@ class TStressTest : public QObject {
     if (!(edit->OnChange == TNotifyEvent(Form, &TForm1::EFlagChange))) return "OnChange of EFlag is not EFlagChange";
     if (!(list->OnClickCheck == TNotifyEvent(Form, &TForm1::CheckListBox1ClickCheck)))
       return "OnClickCheck of CheckListBox1 is not CheckListBox1ClickCheck";
-    if (Value()->text() != QString::fromStdString(text)) return "the widget and EFlag disagree: " + Shown(Value()->text()) + " vs " + shown(text);
-    if (!red && colour != QApplication::palette().color(QPalette::Text)) return "EFlag's text is neither red nor window text: " + colour.name();
+    if (Value()->text() != QString::fromStdString(text))
+      return "the widget and EFlag disagree: " + Shown(Value()->text()) + " vs " + shown(text);
+    if (!red && colour != QApplication::palette().color(QPalette::Text))
+      return "EFlag's text is neither red nor window text: " + colour.name();
     if (red != (edit->Font()->Color() == clRed)) return "EFlag's font colour and its drawn colour disagree";
 
     // The idle rules, from the visible state alone.
@@ -465,16 +509,20 @@ class TStressTest : public QObject {
     if (Model.Last == TModel::TLast::Edit) {
       const std::int32_t value = ParseFlagValue(text);
       if (marks != DecodeFlags(value < 0 ? 0 : value)) return "after an edit the marks are not those of " + shown(text);
-      if (red != (value < 0)) return "after an edit " + shown(text) + (red ? " is red but valid" : " is invalid but not red");
+      if (red != (value < 0))
+        return "after an edit " + shown(text) + (red ? " is red but valid" : " is invalid but not red");
     }
     if (Model.Last == TModel::TLast::WriteBack) {
-      if (text != FormatFlagValue(EncodeFlags(marks))) return "after a toggle EFlag shows " + shown(text) + ", not the marks' value";
+      if (text != FormatFlagValue(EncodeFlags(marks)))
+        return "after a toggle EFlag shows " + shown(text) + ", not the marks' value";
       if (red) return "after a toggle EFlag is red";
     }
-    if (red && (marks != FlagMarks{} || command != "set dmflags 0")) return "red text with marks or a command other than 0";
+    if (red && (marks != FlagMarks{} || command != "set dmflags 0"))
+      return "red text with marks or a command other than 0";
 
     // The model.
-    if (Value()->text() != Model.Text) return "EFlag shows " + Shown(Value()->text()) + ", expected " + Shown(Model.Text);
+    if (Value()->text() != Model.Text)
+      return "EFlag shows " + Shown(Value()->text()) + ", expected " + Shown(Model.Text);
     if (marks != Model.Marks)
       return QString("marks encode %1, expected %2").arg(EncodeFlags(marks)).arg(EncodeFlags(Model.Marks));
     if (command != Model.Command()) return "ECmd shows " + shown(command) + ", expected " + shown(Model.Command());
