@@ -4,26 +4,15 @@
 #include <QIcon>
 #include <QTimer>
 
-#include "../forms/FormFixture.h"
-#include "CommandLine.h"
 #include "FormReader.h"
 #include "QtTestSupport.h"
 #include "WinMain.h"
-#include "main.h"
+#include "WindowDriver.h"
 
 namespace {
 
-std::string CommandLineOf(const QStringList& args) {
-  std::vector<std::string> arguments;
-  for (const QString& a : args) arguments.push_back(a.toStdString());
-  return controls::BuildCommandLine("varnok-dmflags", arguments);
-}
-
-std::int32_t Marked(TForm1* form) {
-  flags::FlagMarks marks{};
-  for (int i = 0; i < flags::FlagCount; ++i) marks[i] = form->CheckListBox1->Checked(i);
-  return flags::EncodeFlags(marks);
-}
+using testsupport::CommandLineOf;
+using testsupport::TWindowDriver;
 
 // A main form whose description names a property that its class does not have.
 class TBrokenForm : public TForm {
@@ -87,16 +76,16 @@ class TStartupTest : public QObject {
     TForm1* form = nullptr;
     app.CreateForm(form);
     QCOMPARE(app.MainForm(), form);
-    QCOMPARE(form->ECmd->Text(), std::string());
+    const TWindowDriver d(form);
+    QCOMPARE(d.CommandText(), QString());
     form->Show();
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(form->EFlag->Text()), text);
+    QCOMPARE(d.ValueText(), text);
     QFETCH(int, marks);
-    QCOMPARE(Marked(form), marks);
+    QCOMPARE(d.MarkedValue(), marks);
     QFETCH(QString, command);
-    QCOMPARE(QString::fromStdString(form->ECmd->Text()), command);
-    QCOMPARE(formtest::Line(form->EFlag)->palette().color(QPalette::Text),
-             QApplication::palette().color(QPalette::Text));
+    QCOMPARE(d.CommandText(), command);
+    QCOMPARE(d.ValueColour(), QApplication::palette().color(QPalette::Text));
   }
 
   void showMaximised() {
@@ -104,7 +93,8 @@ class TStartupTest : public QObject {
     TForm1* form = nullptr;
     bool checked = false;
     QTimer::singleShot(0, [&] {
-      checked = form->Handle()->isMaximized() && form->EFlag->Text() == "5";
+      const TWindowDriver d(form);
+      checked = d.Window()->isMaximized() && d.ValueText() == "5";
       form->Close();
     });
     QCOMPARE(StartUp(form, SW_SHOWMAXIMIZED), 0);
@@ -118,21 +108,21 @@ class TStartupTest : public QObject {
     TForm1* form = nullptr;
     QStringList seen;
     QTimer::singleShot(0, [&] {
-      QWidget* window = form->Handle();
+      const TWindowDriver d(form);
+      QWidget* window = d.Window();
       seen << QString("minimised %1 pending %2 text %3 cmd '%4'")
                   .arg(window->isMinimized())
                   .arg(form->ShowPending())
-                  .arg(QString::fromStdString(form->EFlag->Text()), QString::fromStdString(form->ECmd->Text()));
+                  .arg(d.ValueText(), d.CommandText());
       window->showNormal();
       QApplication::processEvents();
-      seen << QString("restored text %1 cmd '%2'")
-                  .arg(QString::fromStdString(form->EFlag->Text()), QString::fromStdString(form->ECmd->Text()));
+      seen << QString("restored text %1 cmd '%2'").arg(d.ValueText(), d.CommandText());
       form->EFlag->SetText("9");
       window->showMinimized();
       QApplication::processEvents();
       window->showNormal();
       QApplication::processEvents();
-      seen << QString("again text %1").arg(QString::fromStdString(form->EFlag->Text()));
+      seen << QString("again text %1").arg(d.ValueText());
       form->Close();
     });
     QCOMPARE(StartUp(form, SW_SHOWMINNOACTIVE), 0);
@@ -178,9 +168,10 @@ class TStartupTest : public QObject {
     testsupport::TModalWatch watch;
     TForm1* form = nullptr;
     QTimer::singleShot(0, [&] {
+      TWindowDriver d(form);
       form->CheckListBox1->DeleteItem(11);
-      QTest::keyClick(formtest::Line(form->EFlag), Qt::Key_5);
-      QTest::keyClick(formtest::Line(form->EFlag), Qt::Key_1);
+      d.Key(Qt::Key_5);
+      d.Key(Qt::Key_1);
       form->Close();
     });
     QCOMPARE(StartUp(form), 0);

@@ -16,20 +16,16 @@
 #include <functional>
 #include <vector>
 
-#include "CommandLine.h"
 #include "Dialogs.h"
 #include "FormReader.h"
 #include "QtTestSupport.h"
 #include "WinMain.h"
-#include "main.h"
+#include "WindowDriver.h"
 
 namespace {
 
-std::string CommandLineOf(const QStringList& args) {
-  std::vector<std::string> arguments;
-  for (const QString& a : args) arguments.push_back(a.toStdString());
-  return controls::BuildCommandLine("varnok-dmflags", arguments);
-}
+using testsupport::CommandLineOf;
+using testsupport::TWindowDriver;
 
 // Waits for cond while the program takes its events, so that the window manager's answers
 // reach it; false when cond did not come true in time.
@@ -147,7 +143,8 @@ struct TFormSeen {
 };
 
 TFormSeen Look(TWatchedForm1* form) {
-  QWidget* window = form->Handle();
+  const TWindowDriver d(form);
+  QWidget* window = d.Window();
   const WId id = window->winId();
   TFormSeen seen;
   seen.State = WmState(id);
@@ -159,8 +156,8 @@ TFormSeen Look(TWatchedForm1* form) {
   seen.QtMaximised = window->isMaximized();
   seen.Shows = form->Shows;
   seen.MinimisedWhenShown = form->MinimisedWhenShown;
-  seen.Value = QString::fromStdString(form->EFlag->Text());
-  seen.Command = QString::fromStdString(form->ECmd->Text());
+  seen.Value = d.ValueText();
+  seen.Command = d.CommandText();
   seen.Frame = OuterFrame(id);
   seen.QtFrame = window->frameGeometry();
   return seen;

@@ -4,10 +4,10 @@
 #include <QAccessible>
 #include <QSignalSpy>
 
-#include "FormFixture.h"
 #include "QtTestSupport.h"
+#include "WindowDriver.h"
 
-using formtest::TFormDriver;
+using testsupport::TWindowDriver;
 
 namespace {
 
@@ -21,9 +21,8 @@ QString State(const QString& text, const QString& shown, bool red, std::int32_t 
       .arg(marks)
       .arg(command, idle ? "idle" : "NOT IDLE");
 }
-QString State(const TFormDriver& d) {
-  return State(QString::fromStdString(d.Form->EFlag->Text()), d.Value()->text(), d.Red(), d.MarkedValue(),
-               QString::fromStdString(d.Form->ECmd->Text()), d.Idle());
+QString State(const TWindowDriver& d) {
+  return State(d.ValueText(), d.Value()->text(), d.Red(), d.MarkedValue(), d.CommandText(), d.Idle());
 }
 QString State(const char* text, bool red, std::int32_t marks, const char* command) {
   return State(QString::fromUtf8(text), QString::fromUtf8(text), red, marks, QString::fromUtf8(command), true);
@@ -93,7 +92,7 @@ class TBehaviourTest : public QObject {
   //   sp Space in the list  sa Select All  da Deselect All  ca Cancel
   //   all select the whole value  alt:C type C with Alt held
   //   pre:TEXT an input method's pre-edit text  commit:TEXT its committed text
-  static void Run(TFormDriver& d, const QString& script) {
+  static void Run(TWindowDriver& d, const QString& script) {
     for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
       const QString arg = step.section(':', 1);
       if (step.startsWith("t:"))
@@ -114,11 +113,11 @@ class TBehaviourTest : public QObject {
       else if (step == "sp")
         d.Space();
       else if (step == "sa")
-        d.Choose('s');
+        d.Choose("Select All");
       else if (step == "da")
-        d.Choose('d');
+        d.Choose("Deselect All");
       else if (step == "ca")
-        d.Choose('c');
+        d.Choose("Cancel");
       else if (step == "all")
         d.Key(Qt::Key_A, Qt::ControlModifier);
       else if (step.startsWith("alt:"))
@@ -136,7 +135,7 @@ class TBehaviourTest : public QObject {
   // The sequence of user actions from start-up: each step starts from what the one before
   // left, and text, colour, marks and command are checked after every one.
   void sequenceFromStartUp() {
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     struct Step {
       const char* Script;
@@ -215,18 +214,18 @@ class TBehaviourTest : public QObject {
 
   void userActions() {
     QFETCH(QString, script);
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     Run(d, script);
     QFETCH(QString, text);
     QCOMPARE(d.Value()->text(), text);
-    QCOMPARE(QString::fromStdString(d.Form->EFlag->Text()), text);
+    QCOMPARE(d.ValueText(), text);
     QFETCH(bool, red);
     QCOMPARE(d.Red(), red);
     QFETCH(int, marks);
     QCOMPARE(d.MarkedValue(), marks);
     QFETCH(QString, command);
-    QCOMPARE(QString::fromStdString(d.Form->ECmd->Text()), command);
+    QCOMPARE(d.CommandText(), command);
     QVERIFY(d.Idle());
     QVERIFY(watch.Seen().empty());
   }
@@ -261,7 +260,7 @@ class TBehaviourTest : public QObject {
   void handlerSlots() {
     QFETCH(QString, before);
     QFETCH(QString, action);
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     Run(d, before);
     TSlotSpy spy(d.Form);
@@ -291,7 +290,7 @@ class TBehaviourTest : public QObject {
   // The form's own key filter over every code from 0 to 299: the ten digits and the control
   // characters other than the carriage return pass unchanged; everything else becomes 0.
   void keyFilterOverEveryCode() {
-    TFormDriver d;
+    TWindowDriver d;
     QStringList passed, expected;
     for (char32_t code = 0; code < 300; ++code) {
       char32_t key = code;
@@ -308,7 +307,7 @@ class TBehaviourTest : public QObject {
   // The write-back after a toggle changes the field once and never runs the change handler,
   // which would re-read the field; an equal write changes nothing at all.
   void writeBackNeverFeedsBack() {
-    TFormDriver d;
+    TWindowDriver d;
     d.Key(Qt::Key_End);
     d.Key(Qt::Key_Backspace);
     d.Type("64");
@@ -334,7 +333,7 @@ class TBehaviourTest : public QObject {
 
   // One typed digit runs the chain once: the command changes once, the field once.
   void typedDigitChangesEachFieldOnce() {
-    TFormDriver d;
+    TWindowDriver d;
     QSignalSpy valueChanges(d.Value(), &QLineEdit::textChanged);
     QSignalSpy commandChanges(d.Command(), &QLineEdit::textChanged);
     d.Type("5");
@@ -346,7 +345,7 @@ class TBehaviourTest : public QObject {
   // Assistive technology sees each control's role, text and state, and a toggle it asks for
   // is the user's toggle: the field and the command follow.
   void assistiveTechnology() {
-    TFormDriver d;
+    TWindowDriver d;
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.Flags());
     QCOMPARE(list->role(), QAccessible::List);
     QCOMPARE(list->childCount(), 12);
@@ -380,7 +379,7 @@ class TBehaviourTest : public QObject {
   // An error inside a handler reaches the error box; the guard and both slots are restored,
   // a mouse capture held at the time is released, and the window goes on working.
   void errorInHandlerRestoresTheGuards() {
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     d.Form->CheckListBox1->DeleteItem(11);
     d.Form->Handle()->grabMouse();

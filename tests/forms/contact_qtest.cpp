@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "FormFixture.h"
 #include "QtTestSupport.h"
+#include "WindowDriver.h"
 
-using formtest::TFormDriver;
+using testsupport::TWindowDriver;
 
 namespace {
 
@@ -48,25 +48,25 @@ QString OneCall() { return QStringLiteral("1 ") + ExpectedLink; }
 
 // The visible state of the form in one line, so that a failed comparison prints both: value
 // text and colour, the twelve marks, the command.
-QString StateOf(const TFormDriver& d) {
+QString StateOf(const TWindowDriver& d) {
   QString marks;
   for (bool mark : d.Marks()) marks += mark ? '1' : '0';
   return QString("value '%1' %2 marks %3 command '%4'")
       .arg(d.Value()->text(), d.Red() ? "red" : "window text", marks, d.Command()->text());
 }
 
-QWindow* WindowOf(const TFormDriver& d) { return d.Form->Handle()->windowHandle(); }
+QWindow* WindowOf(const TWindowDriver& d) { return d.Form->Handle()->windowHandle(); }
 
 // A point of a control in the coordinates of the form's window, where the window system
 // delivers the pointer's events.
-QPoint InWindow(const TFormDriver& d, TControl* control, QPoint local) {
+QPoint InWindow(const TWindowDriver& d, TControl* control, QPoint local) {
   return WindowOf(d)->mapFromGlobal(control->Handle()->mapToGlobal(local));
 }
 
 QPoint Centre(TControl* control) { return control->Handle()->rect().center(); }
 
 // Clicks the credit with the primary button through the window system, as the pointer does.
-void ClickLink(const TFormDriver& d) {
+void ClickLink(const TWindowDriver& d) {
   QTest::mouseClick(WindowOf(d), Qt::LeftButton, {}, InWindow(d, d.Form->Label1, Centre(d.Form->Label1)));
 }
 
@@ -84,7 +84,7 @@ class TContactWithMailProgram : public QObject {
   }
 
   void clickOpensOneMessageAndLeavesTheFormAlone() {
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     d.Type("5");
     const QString before = StateOf(d);
@@ -117,7 +117,7 @@ class TContactWithMailProgram : public QObject {
   void clickRule() {
     QFETCH(QString, gesture);
     QFETCH(int, requests);
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     QWindow* window = WindowOf(d);
     TLabel* link = d.Form->Label1;
@@ -158,7 +158,7 @@ class TContactWithMailProgram : public QObject {
   // The credit never takes the focus: Tab goes round the list, the value field and the command
   // field only, and the keys that act on a focused control open nothing from any of them.
   void noKeyOpensTheLink() {
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     QCOMPARE(d.Form->Label1->Handle()->focusPolicy(), Qt::NoFocus);
     d.Flags()->setFocus();
@@ -191,7 +191,7 @@ class TContactWithoutMailProgram : public QObject {
 
  private slots:
   void eachClickShowsTheMessageOnce() {
-    TFormDriver d;
+    TWindowDriver d;
     d.Type("5");
     d.ClickCheck(7);
     const QString before = StateOf(d);
@@ -254,7 +254,7 @@ class TContactWithFailingMailProgram : public QObject {
  private slots:
   void startedProgramCountsAsOpened() {
     ForgetCalls();
-    TFormDriver d;
+    TWindowDriver d;
     testsupport::TModalWatch watch;
     ClickLink(d);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(), QStringList{OneCall()}, 10000);

@@ -12,10 +12,10 @@
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
-#include "FormFixture.h"
 #include "QtTestSupport.h"
+#include "WindowDriver.h"
 
-using formtest::TFormDriver;
+using testsupport::TWindowDriver;
 
 namespace {
 
@@ -78,7 +78,7 @@ class TLayoutTest : public QObject {
     QFETCH(int, top);
     QFETCH(int, width);
     QFETCH(int, height);
-    TFormDriver d;
+    TWindowDriver d;
     const TScale s = ScaleForThisDisplay();
     QCOMPARE(d.Form->ClientWidth(), 197);
     QCOMPARE(d.Form->ClientHeight(), 248);
@@ -99,7 +99,7 @@ class TLayoutTest : public QObject {
   }
 
   void fontsFollowTheDisplay() {
-    TFormDriver d;
+    TWindowDriver d;
     const TScale s = ScaleForThisDisplay();
     QCOMPARE(d.Form->Font()->Height(), s.FontHeight);
     QCOMPARE(d.Form->EFlag->Font()->Height(), s.FontHeight);
@@ -108,7 +108,7 @@ class TLayoutTest : public QObject {
   }
 
   void listShowsAllItemsAtTheStartSize() {
-    TFormDriver d;
+    TWindowDriver d;
     if (ScaleForThisDisplay().Line != 13) QSKIP("only at the stored line height");
     QCOMPARE(d.Flags()->viewport()->height(), 160);
     QCOMPARE(d.Flags()->visualItemRect(d.Flags()->item(11)).bottom() + 1, 156);
@@ -127,7 +127,7 @@ class TLayoutTest : public QObject {
 
   void resizing() {
     QFETCH(QSize, client);
-    TFormDriver d;
+    TWindowDriver d;
     TForm1* f = d.Form;
     const QRect group1 = f->GroupBox1->Handle()->geometry(), edit = f->EFlag->Handle()->geometry();
     const QRect label1 = f->Label1->Handle()->geometry(), label2 = f->Label2->Handle()->geometry();
@@ -146,7 +146,7 @@ class TLayoutTest : public QObject {
   }
 
   void hundredWiderAtStoredScale() {
-    TFormDriver d;
+    TWindowDriver d;
     if (ScaleForThisDisplay().Line != 13) QSKIP("only at the stored line height");
     d.Form->Handle()->resize(297, 248);
     QCOMPARE(d.Form->Panel2->Width(), 297);
@@ -157,7 +157,7 @@ class TLayoutTest : public QObject {
 
   // Below the height of the two bands the list has no height and the form scrolls them.
   void tooLowScrollsVertically() {
-    TFormDriver d;
+    TWindowDriver d;
     TForm1* f = d.Form;
     const int content = f->Panel2->Height() + f->GroupBox2->Height();
     f->Handle()->resize(197, content - 20);
@@ -177,7 +177,7 @@ class TLayoutTest : public QObject {
   // In a window lower than its content, the control that takes the focus is scrolled into
   // view: down to the command field, back up to the value field.
   void focusedControlIsScrolledIntoView() {
-    TFormDriver d;
+    TWindowDriver d;
     TForm1* f = d.Form;
     const int shown = 40;
     f->Handle()->resize(197, shown);
@@ -200,7 +200,7 @@ class TLayoutTest : public QObject {
 
   // One click on the scroll bar's down arrow moves the content by a line of the form's text.
   void scrollArrowMovesALine() {
-    TFormDriver d;
+    TWindowDriver d;
     TForm1* f = d.Form;
     f->Handle()->resize(197, 40);
     QScrollBar* bar = f->VertScrollBar();
@@ -225,7 +225,7 @@ class TLayoutTest : public QObject {
 
   // Centred on the rectangle of the whole desktop, from the stored outer size.
   void placedInTheMiddleOfTheDesktop() {
-    TFormDriver d;
+    TWindowDriver d;
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 205) / 2),
                           desktop.y() + std::max(0, (desktop.height() - 282) / 2));
@@ -235,7 +235,7 @@ class TLayoutTest : public QObject {
   }
 
   void hintsOnExactlyThreeControls() {
-    TFormDriver d;
+    TWindowDriver d;
     const QMap<QString, QString> expected = {{"Label1", "Email suggestions/comments"},
                                              {"EFlag", "Enter flag value"},
                                              {"ECmd", "Command line to set the flags"}};
@@ -251,7 +251,7 @@ class TLayoutTest : public QObject {
   }
 
   void hintShowsWhenThePointerRests() {
-    TFormDriver d;
+    TWindowDriver d;
     QWidget* edit = d.Value();
     QTest::mouseMove(edit, QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3000);
@@ -260,13 +260,13 @@ class TLayoutTest : public QObject {
   }
 
   void tabOrderAndFirstFocus() {
-    TFormDriver d;
+    TWindowDriver d;
     QVERIFY(QTest::qWaitForWindowActive(d.Form->Handle()));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Flags()));
     QCOMPARE(d.Form->CheckListBox1->ItemIndex(), -1);
     QTest::keyClick(d.Flags(), Qt::Key_Space);
     QCOMPARE(d.MarkedValue(), 0);
-    d.Choose('s');
+    d.Choose("Select All");
     d.Flags()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Value()));
@@ -288,8 +288,8 @@ class TLayoutTest : public QObject {
   }
 
   void commandFieldIsReadOnly() {
-    TFormDriver d;
-    d.Choose('s');
+    TWindowDriver d;
+    d.Choose("Select All");
     QTest::keyClicks(d.Command(), "12");
     QTest::keyClick(d.Command(), Qt::Key_Backspace);
     QCOMPARE(d.Form->ECmd->Text(), std::string("set dmflags 1984575"));
@@ -301,13 +301,13 @@ class TLayoutTest : public QObject {
   }
 
   void typingNeverPassesTenCharacters() {
-    TFormDriver d;
+    TWindowDriver d;
     d.Type("1234567890123");
     QCOMPARE(d.Value()->text(), QString("0123456789"));
   }
 
   void contextMenu() {
-    TFormDriver d;
+    TWindowDriver d;
     QMenu* menu = d.Form->PopupMenu1->Handle();
     QStringList items;
     for (QAction* a : menu->actions()) items << (a->isSeparator() ? QString("-") : a->text());
@@ -332,7 +332,7 @@ class TLayoutTest : public QObject {
 
   // A dark desktop palette reaches every system colour at once; the fixed blue stays.
   void followsTheDesktopPalette() {
-    TFormDriver d;
+    TWindowDriver d;
     const QPalette before = QApplication::palette();
     QPalette dark = before;
     dark.setColor(QPalette::Window, QColor(40, 40, 40));
@@ -353,7 +353,7 @@ class TLayoutTest : public QObject {
   }
 
   void looks() {
-    TFormDriver d;
+    TWindowDriver d;
     auto* label = static_cast<QLabel*>(d.Form->Label1->Handle());
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QVERIFY(label->font().underline());

@@ -19,12 +19,13 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "Flags.h"
 #include "QtTestSupport.h"
-#include "main.h"
+#include "WindowDriver.h"
 
 using namespace flags;
 
@@ -178,14 +179,9 @@ class TStressTest : public QObject {
 
   void randomUserActions() {
     Rng.seed(Seed);
-    Form = new TForm1(Application);
-    const TScopeExit destroy([this] {
-      delete Form;
-      Form = nullptr;
-    });
-    Form->Show();
-    QApplication::setActiveWindow(Form->Handle());
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    Window = std::make_unique<testsupport::TWindowDriver>();
+    const TScopeExit destroy([this] { Window.reset(); });
+    QVERIFY(QTest::qWaitForWindowExposed(Window->Window()));
     testsupport::TModalWatch watch;
 
     QString fault = Check();
@@ -194,14 +190,14 @@ class TStressTest : public QObject {
     // Before anything else: Space with no item selected toggles nothing, and Deselect All on
     // the "0" already there changes nothing, so the command stays empty.
     Log("Space in the list with no item selected");
-    List()->setFocus();
-    QTest::keyClick(List(), Qt::Key_Space);
+    Window->Flags()->setFocus();
+    QTest::keyClick(Window->Flags(), Qt::Key_Space);
     fault = Check();
     QVERIFY2(fault.isEmpty(), qPrintable(Report(0, fault)));
     Menu('d');
     fault = Check();
     QVERIFY2(fault.isEmpty(), qPrintable(Report(0, fault)));
-    QCOMPARE(Form->ECmd->Text(), std::string());
+    QCOMPARE(Window->Form->ECmd->Text(), std::string());
 
     const auto started = std::chrono::steady_clock::now();
     for (int n = 1; n <= Actions; ++n) {
@@ -220,14 +216,11 @@ class TStressTest : public QObject {
         "%d edits were refused as too long",
         Actions, seconds, RedStates, WideStates, Model.Refused);
 
-    Form->Close();
+    Window->Form->Close();
   }
 
  private:
   int Range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
-
-  QLineEdit* Value() const { return static_cast<QLineEdit*>(Form->EFlag->Handle()); }
-  QListWidget* List() const { return static_cast<QListWidget*>(Form->CheckListBox1->Handle()); }
 
   void Log(const QString& what) {
     Recent.push_back(what);
@@ -245,15 +238,15 @@ class TStressTest : public QObject {
 
   // Places the caret before code point index at, as a click into the field does.
   void Caret(int at) {
-    Value()->setFocus();
-    Value()->setCursorPosition(Utf16Offset(Value()->text(), at));
+    Window->Value()->setFocus();
+    Window->Value()->setCursorPosition(Utf16Offset(Window->Value()->text(), at));
   }
 
   void TypeDigit() {
     const int at = Range(0, CodePoints(Model.Text));
     const int digit = Range(0, 9);
     Caret(at);
-    QTest::keyClick(Value(), Qt::Key(Qt::Key_0 + digit));
+    QTest::keyClick(Window->Value(), Qt::Key(Qt::Key_0 + digit));
     const bool taken = Model.Replace(at, at, QString::number(digit));
     Log(QString("type %1 at %2 -> %3%4")
             .arg(digit)
@@ -265,7 +258,7 @@ class TStressTest : public QObject {
     const int length = CodePoints(Model.Text);
     const int at = Range(0, length);
     Caret(at);
-    QTest::keyClick(Value(), backspace ? Qt::Key_Backspace : Qt::Key_Delete);
+    QTest::keyClick(Window->Value(), backspace ? Qt::Key_Backspace : Qt::Key_Delete);
     if (backspace && at > 0) Model.Replace(at - 1, at, {});
     if (!backspace && at < length) Model.Replace(at, at + 1, {});
     Log(QString("%1 at %2 -> %3").arg(backspace ? "backspace" : "delete").arg(at).arg(Shown(Model.Text)));
@@ -294,7 +287,7 @@ class TStressTest : public QObject {
     };
     const TKey& key = Keys[Range(0, int(std::size(Keys)) - 1)];
     Caret(Range(0, CodePoints(Model.Text)));
-    QTest::sendKeyEvent(QTest::Click, Value(), key.Key, QString::fromUtf8(key.Text), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, Window->Value(), key.Key, QString::fromUtf8(key.Text), Qt::NoModifier);
     Log(QString("type refused %1 -> %2").arg(Shown(QString::fromUtf8(key.Text)), Shown(Model.Text)));
   }
 
@@ -303,16 +296,16 @@ class TStressTest : public QObject {
     QGuiApplication::clipboard()->setText(clip);
     const int length = CodePoints(Model.Text);
     int from = 0, to = length;
-    Value()->setFocus();
+    Window->Value()->setFocus();
     if (Range(0, 2) == 0) {
-      QTest::keyClick(Value(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(Window->Value(), Qt::Key_A, Qt::ControlModifier);
     } else {
       from = Range(0, length);
       to = Range(from, length);
       const int start = Utf16Offset(Model.Text, from);
-      Value()->setSelection(start, Utf16Offset(Model.Text, to) - start);
+      Window->Value()->setSelection(start, Utf16Offset(Model.Text, to) - start);
     }
-    QTest::keyClick(Value(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(Window->Value(), Qt::Key_V, Qt::ControlModifier);
     // An empty clipboard with nothing selected pastes nothing.
     const bool taken = (clip.isEmpty() && from == to) || Model.Replace(from, to, clip);
     Log(QString("paste %1 over %2..%3 -> %4%5")
@@ -327,20 +320,20 @@ class TStressTest : public QObject {
     const int from = Range(0, length);
     const int to = Range(from, length);
     const int start = Utf16Offset(Model.Text, from);
-    Value()->setFocus();
-    Value()->setSelection(start, Utf16Offset(Model.Text, to) - start);
-    QTest::keyClick(Value(), Qt::Key_X, Qt::ControlModifier);
+    Window->Value()->setFocus();
+    Window->Value()->setSelection(start, Utf16Offset(Model.Text, to) - start);
+    QTest::keyClick(Window->Value(), Qt::Key_X, Qt::ControlModifier);
     if (from != to) Model.Replace(from, to, {});
     Log(QString("cut %1..%2 -> %3").arg(from).arg(to).arg(Shown(Model.Text)));
   }
 
   // A point on item index: in its check-box strip, or on its text, within the visible part.
   QPoint ItemPoint(int index, bool strip) {
-    QListWidgetItem* item = List()->item(index);
-    List()->scrollToItem(item);
-    const QRect row = List()->visualItemRect(item);
-    const QRect visible = row.intersected(List()->viewport()->rect());
-    const int edge = row.left() + Form->CheckListBox1->CheckStripWidth();
+    QListWidgetItem* item = Window->Flags()->item(index);
+    Window->Flags()->scrollToItem(item);
+    const QRect row = Window->Flags()->visualItemRect(item);
+    const QRect visible = row.intersected(Window->Flags()->viewport()->rect());
+    const int edge = row.left() + Window->CheckStripWidth();
     const int x = strip ? Range(std::max(row.left(), visible.left()), edge - 1) : Range(edge, visible.right());
     const QPoint p(x, Range(visible.top(), visible.bottom()));
     // Qt Test reads the point (0, 0) as "the middle of the widget"; one pixel lower is the same item.
@@ -349,7 +342,7 @@ class TStressTest : public QObject {
 
   void ClickCheck() {
     const int index = Range(0, FlagCount - 1);
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, ItemPoint(index, true));
+    Window->ClickAt(ItemPoint(index, true));
     Model.Marks[index] = !Model.Marks[index];
     Model.Selected = index;
     Model.WrittenBack();
@@ -359,20 +352,14 @@ class TStressTest : public QObject {
   // Press, release, double-click press, release: each press toggles the mark.
   void DoubleClickCheck() {
     const int index = Range(0, FlagCount - 1);
-    QWidget* viewport = List()->viewport();
-    const QPoint p = ItemPoint(index, true);
-    QTest::mousePress(viewport, Qt::LeftButton, {}, p);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, p);
-    QMouseEvent second(QEvent::MouseButtonDblClick, p, viewport->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, {});
-    QApplication::sendEvent(viewport, &second);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, p);
+    Window->DoubleClickAt(ItemPoint(index, true));
     Model.Selected = index;
     Model.WrittenBack();
     Log(QString("double click check box %1 -> %2").arg(index).arg(Shown(Model.Text)));
   }
 
   void ClickText(int index) {
-    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, ItemPoint(index, false));
+    Window->ClickAt(ItemPoint(index, false));
     Model.Selected = index;
   }
 
@@ -382,7 +369,7 @@ class TStressTest : public QObject {
       ClickText(index);
       Log(QString("click text of item %1").arg(index));
     }
-    QTest::keyClick(List(), Qt::Key_Space);
+    QTest::keyClick(Window->Flags(), Qt::Key_Space);
     Model.Marks[Model.Selected] = !Model.Marks[Model.Selected];
     Model.WrittenBack();
     Log(QString("Space on item %1 -> %2").arg(Model.Selected).arg(Shown(Model.Text)));
@@ -397,17 +384,17 @@ class TStressTest : public QObject {
   void Arrow() {
     if (Model.Selected < 0) return SelectOnly();
     const bool down = Range(0, 1) == 0;
-    List()->setFocus();
-    QTest::keyClick(List(), down ? Qt::Key_Down : Qt::Key_Up);
+    Window->Flags()->setFocus();
+    QTest::keyClick(Window->Flags(), down ? Qt::Key_Down : Qt::Key_Up);
     Model.Selected = down ? std::min(Model.Selected + 1, FlagCount - 1) : std::max(Model.Selected - 1, 0);
     Log(QString("%1 in the list -> item %2 selected").arg(down ? "Down" : "Up").arg(Model.Selected));
   }
 
   // Opens the context menu over the list and chooses by access key, or dismisses it.
   void Menu(char key) {
-    const QPoint at = List()->viewport()->mapToGlobal(QPoint(Range(0, 100), Range(0, 100)));
-    Form->PopupMenu1->Popup(at.x(), at.y());
-    QMenu* menu = Form->PopupMenu1->Handle();
+    const QPoint at = Window->Flags()->viewport()->mapToGlobal(QPoint(Range(0, 100), Range(0, 100)));
+    Window->Form->PopupMenu1->Popup(at.x(), at.y());
+    QMenu* menu = Window->Menu();
     if (key == 0)
       QTest::keyClick(menu, Qt::Key_Escape);
     else
@@ -470,35 +457,34 @@ class TStressTest : public QObject {
   QString Check() const {
     const QString fault = Fault();
     if (fault.isEmpty()) return {};
-    FlagMarks marks{};
-    for (int i = 0; i < FlagCount; ++i) marks[i] = Form->CheckListBox1->Checked(i);
+    const FlagMarks marks = Window->Marks();
     return fault + QString("\nthe window shows EFlag %1%2, marks %3, ECmd %4; expected EFlag %5, marks %6")
-                       .arg(Shown(QString::fromStdString(Form->EFlag->Text())),
-                            Form->EFlag->Font()->Color() == clRed ? " in red" : "")
+                       .arg(Shown(QString::fromStdString(Window->Form->EFlag->Text())),
+                            Window->Form->EFlag->Font()->Color() == clRed ? " in red" : "")
                        .arg(EncodeFlags(marks))
-                       .arg(Shown(QString::fromStdString(Form->ECmd->Text())), Shown(Model.Text))
+                       .arg(Shown(QString::fromStdString(Window->Form->ECmd->Text())), Shown(Model.Text))
                        .arg(EncodeFlags(Model.Marks));
   }
 
   // The model against what the window shows, and the window's own rules when it is idle.
   QString Fault() const {
-    TEdit* edit = Form->EFlag;
-    TCheckListBox* list = Form->CheckListBox1;
-    FlagMarks marks{};
-    for (int i = 0; i < FlagCount; ++i) marks[i] = list->Checked(i);
+    TForm1* form = Window->Form;
+    TEdit* edit = form->EFlag;
+    TCheckListBox* list = form->CheckListBox1;
+    const FlagMarks marks = Window->Marks();
     const std::string text = edit->Text();
-    const std::string command = Form->ECmd->Text();
-    const QColor colour = Value()->palette().color(QPalette::Text);
-    const bool red = colour == QColor(255, 0, 0);
+    const std::string command = form->ECmd->Text();
+    const QColor colour = Window->ValueColour();
+    const bool red = Window->Red();
     const auto shown = [](const std::string& s) { return Shown(QString::fromStdString(s)); };
 
     if (MenuLeftOpen) return "the context menu stayed open after its key";
-    if (Form->ApplyingTypedValue()) return "a typed value is still being applied";
-    if (!(edit->OnChange == TNotifyEvent(Form, &TForm1::EFlagChange))) return "OnChange of EFlag is not EFlagChange";
-    if (!(list->OnClickCheck == TNotifyEvent(Form, &TForm1::CheckListBox1ClickCheck)))
+    if (form->ApplyingTypedValue()) return "a typed value is still being applied";
+    if (!(edit->OnChange == TNotifyEvent(form, &TForm1::EFlagChange))) return "OnChange of EFlag is not EFlagChange";
+    if (!(list->OnClickCheck == TNotifyEvent(form, &TForm1::CheckListBox1ClickCheck)))
       return "OnClickCheck of CheckListBox1 is not CheckListBox1ClickCheck";
-    if (Value()->text() != QString::fromStdString(text))
-      return "the widget and EFlag disagree: " + Shown(Value()->text()) + " vs " + shown(text);
+    if (Window->Value()->text() != QString::fromStdString(text))
+      return "the widget and EFlag disagree: " + Shown(Window->Value()->text()) + " vs " + shown(text);
     if (!red && colour != QApplication::palette().color(QPalette::Text))
       return "EFlag's text is neither red nor window text: " + colour.name();
     if (red != (edit->Font()->Color() == clRed)) return "EFlag's font colour and its drawn colour disagree";
@@ -521,8 +507,8 @@ class TStressTest : public QObject {
       return "red text with marks or a command other than 0";
 
     // The model.
-    if (Value()->text() != Model.Text)
-      return "EFlag shows " + Shown(Value()->text()) + ", expected " + Shown(Model.Text);
+    if (Window->Value()->text() != Model.Text)
+      return "EFlag shows " + Shown(Window->Value()->text()) + ", expected " + Shown(Model.Text);
     if (marks != Model.Marks)
       return QString("marks encode %1, expected %2").arg(EncodeFlags(marks)).arg(EncodeFlags(Model.Marks));
     if (command != Model.Command()) return "ECmd shows " + shown(command) + ", expected " + shown(Model.Command());
@@ -536,7 +522,7 @@ class TStressTest : public QObject {
   std::uint32_t Seed = DefaultSeed;
   int Actions = DefaultActions;
   std::mt19937 Rng;
-  TForm1* Form = nullptr;
+  std::unique_ptr<testsupport::TWindowDriver> Window;
   TModel Model;
   TPasteTexts PasteTexts;
   std::deque<QString> Recent;
