@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QTimer>
 
-#include "FormReader.h"
+#include "BrokenForm.h"
 #include "QtTestSupport.h"
 #include "WinMain.h"
 #include "WindowDriver.h"
@@ -12,17 +12,8 @@
 namespace {
 
 using testsupport::CommandLineOf;
+using testsupport::TBrokenForm;
 using testsupport::TWindowDriver;
-
-// A main form whose description names a property that its class does not have.
-class TBrokenForm : public TForm {
- public:
-  static constexpr const char* ClassName = "TBrokenForm";
-  explicit TBrokenForm(TComponent* owner) : TForm(owner) {
-    static const TFormClassInfo info(ClassName);
-    ReadForm(*this, info, "object Form1: TBrokenForm\n  Caption = 'x'\n  Bogus = 1\nend\n", "broken.form");
-  }
-};
 
 // A main form whose creation runs out of memory.
 class TStarvedForm : public TForm {

@@ -16,8 +16,8 @@
 #include <functional>
 #include <vector>
 
+#include "BrokenForm.h"
 #include "Dialogs.h"
-#include "FormReader.h"
 #include "QtTestSupport.h"
 #include "WinMain.h"
 #include "WindowDriver.h"
@@ -25,6 +25,7 @@
 namespace {
 
 using testsupport::CommandLineOf;
+using testsupport::TBrokenForm;
 using testsupport::TWindowDriver;
 
 // Waits for cond while the program takes its events, so that the window manager's answers
@@ -113,16 +114,6 @@ class TWatchedForm1 : public TForm1 {
   }
   int Shows = 0;
   bool MinimisedWhenShown = false;
-};
-
-// A main form whose description names a property that its class does not have.
-class TBrokenForm : public TForm {
- public:
-  static constexpr const char* ClassName = "TBrokenForm";
-  explicit TBrokenForm(TComponent* owner) : TForm(owner) {
-    static const TFormClassInfo info(ClassName);
-    ReadForm(*this, info, "object Form1: TBrokenForm\n  Caption = 'x'\n  Bogus = 1\nend\n", "broken.form");
-  }
 };
 
 // What the window manager and Qt say of the main form at one moment.
