@@ -2,6 +2,7 @@
 // real key, mouse and menu events.
 
 #include <QAccessible>
+#include <QKeySequence>
 #include <QSignalSpy>
 
 #include "QtTestSupport.h"
@@ -86,49 +87,46 @@ class TBehaviourTest : public QObject {
   Q_OBJECT
 
  private:
-  // Runs a small script of user actions, separated by blanks:
-  //   t:TEXT type  p:TEXT paste over all  bs backspace at the end  enter
-  //   c:N click check box N  tx:N click text of item N  dc:N double click check box N
-  //   sp Space in the list  sa Select All  da Deselect All  ca Cancel
-  //   all select the whole value  alt:C type C with Alt held
-  //   pre:TEXT an input method's pre-edit text  commit:TEXT its committed text
+  // Runs a script of user actions, one step after another, separated by a comma and a blank.
+  // A step's text after the colon is taken as written, blanks and tabs included.
   static void Run(TWindowDriver& d, const QString& script) {
-    for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
-      const QString arg = step.section(':', 1);
-      if (step.startsWith("t:"))
-        d.Type(arg.isEmpty() ? QStringLiteral(" ") : QString(arg).replace('_', ' '));
-      else if (step.startsWith("p:"))
-        d.PasteOverAll(QString(arg).replace('_', ' ').replace("\\t", "\t"));
-      else if (step == "bs") {
+    for (const QString& step : script.split(", ", Qt::SkipEmptyParts)) {
+      const qsizetype colon = step.indexOf(':');
+      const QString verb = step.left(colon);
+      const QString text = colon < 0 ? QString() : step.mid(colon + 1);
+      if (verb == "type")
+        d.Type(text);
+      else if (verb == "type-with-alt")
+        d.TypeWith(text, Qt::AltModifier);
+      else if (verb == "pre-edit")  // an input method's text being composed
+        d.InputMethod(text, QString());
+      else if (verb == "commit")  // the text an input method commits
+        d.InputMethod(QString(), text);
+      else if (verb == "paste-over-all")
+        d.PasteOverAll(text);
+      else if (verb == "press")  // a key in the value field, such as Return or Ctrl+A
+        Press(d, text);
+      else if (verb == "backspace-at-end") {
         d.Key(Qt::Key_End);
         d.Key(Qt::Key_Backspace);
-      } else if (step == "enter")
-        d.Key(Qt::Key_Return);
-      else if (step.startsWith("c:"))
-        d.ClickCheck(arg.toInt());
-      else if (step.startsWith("tx:"))
-        d.ClickText(arg.toInt());
-      else if (step.startsWith("dc:"))
-        d.DoubleClickCheck(arg.toInt());
-      else if (step == "sp")
+      } else if (verb == "click-check")
+        d.ClickCheck(text.toInt());
+      else if (verb == "click-text")
+        d.ClickText(text.toInt());
+      else if (verb == "double-click-check")
+        d.DoubleClickCheck(text.toInt());
+      else if (verb == "space-in-list")
         d.Space();
-      else if (step == "sa")
-        d.Choose("Select All");
-      else if (step == "da")
-        d.Choose("Deselect All");
-      else if (step == "ca")
-        d.Choose("Cancel");
-      else if (step == "all")
-        d.Key(Qt::Key_A, Qt::ControlModifier);
-      else if (step.startsWith("alt:"))
-        d.TypeWith(arg, Qt::AltModifier);
-      else if (step.startsWith("pre:"))
-        d.InputMethod(arg, QString());
-      else if (step.startsWith("commit:"))
-        d.InputMethod(QString(), arg);
+      else if (verb == "choose")  // an item of the context menu, by its access key
+        d.Choose(text);
       else
-        QFAIL(qPrintable("unknown step " + step));
+        QFAIL(qPrintable("unknown step '" + step + "'"));
     }
+  }
+  static void Press(TWindowDriver& d, const QString& keys) {
+    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+    QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
+    d.Key(sequence[0].key(), sequence[0].keyboardModifiers());
   }
 
  private slots:
@@ -145,15 +143,15 @@ class TBehaviourTest : public QObject {
       const char* Command;
     };
     const Step steps[] = {
-        {"da", "0", false, 0, ""},
-        {"bs", "", true, 0, "set dmflags 0"},
-        {"t:6", "6", false, 6, "set dmflags 6"},
-        {"t:4", "64", false, 0, "set dmflags 0"},
-        {"t:q", "64", false, 0, "set dmflags 0"},
-        {"c:0", "1", false, 1, "set dmflags 1"},
-        {"p:12abc", "12abc", true, 0, "set dmflags 0"},
-        {"sa", "1984575", false, 1984575, "set dmflags 1984575"},
-        {"da", "0", false, 0, "set dmflags 0"},
+        {"choose:Deselect All", "0", false, 0, ""},
+        {"backspace-at-end", "", true, 0, "set dmflags 0"},
+        {"type:6", "6", false, 6, "set dmflags 6"},
+        {"type:4", "64", false, 0, "set dmflags 0"},
+        {"type:q", "64", false, 0, "set dmflags 0"},
+        {"click-check:0", "1", false, 1, "set dmflags 1"},
+        {"paste-over-all:12abc", "12abc", true, 0, "set dmflags 0"},
+        {"choose:Select All", "1984575", false, 1984575, "set dmflags 1984575"},
+        {"choose:Deselect All", "0", false, 0, "set dmflags 0"},
     };
     int n = 1;
     for (const Step& s : steps) {
@@ -177,39 +175,43 @@ class TBehaviourTest : public QObject {
                           << QString::fromUtf8(command);
     };
     row("start-up", "", "0", false, 0, "");
-    row("deselect at start leaves the command empty", "da", "0", false, 0, "");
-    row("cancel changes nothing", "ca", "0", false, 0, "");
-    row("empty is invalid", "bs", "", true, 0, "set dmflags 0");
-    row("typed 007 keeps its form", "bs t:007", "007", false, 7, "set dmflags 7");
-    row("bits outside the table drop out", "bs t:64", "64", false, 0, "set dmflags 0");
-    row("4095 ticks seven", "bs t:4095", "4095", false, 2111, "set dmflags 2111");
-    row("largest value", "bs t:2147483647", "2147483647", false, 1984575, "set dmflags 1984575");
-    row("one past the largest", "bs t:2147483648", "2147483648", true, 0, "set dmflags 0");
-    row("pasted negative", "p:-5", "-5", true, 0, "set dmflags 0");
-    row("pasted minus zero", "p:-0", "-0", false, 0, "set dmflags 0");
-    row("pasted hex", "p:$1F", "$1F", false, 31, "set dmflags 31");
-    row("pasted with blanks and a tab", "p:__42\\t", "  42\t", false, 42, "set dmflags 42");
-    row("pasted no-break space", "p:42\u00a0", "42\u00a0", true, 0, "set dmflags 0");
-    row("overlong paste is refused whole", "p:0000000000000000042", "0", false, 0, "");
-    row("overlong paste after blanks is refused", "p:___2147483647", "0", false, 0, "");
-    row("select all replaces a typed 2147483647", "bs t:2147483647 sa", "1984575", false, 1984575,
-        "set dmflags 1984575");
-    row("select all twice", "sa sa", "1984575", false, 1984575, "set dmflags 1984575");
-    row("deselect after red", "p:abc da", "0", false, 0, "set dmflags 0");
-    row("toggle after red writes back", "p:abc c:2", "4", false, 4, "set dmflags 4");
-    row("toggle replaces a typed 64", "bs t:64 c:0", "1", false, 1, "set dmflags 1");
-    row("text click only selects", "tx:3", "0", false, 0, "");
-    row("double click toggles twice", "dc:3", "0", false, 0, "set dmflags 0");
-    row("space toggles the selected item", "tx:2 sp", "4", false, 4, "set dmflags 4");
-    row("space without a selection does nothing", "sp", "0", false, 0, "");
-    row("filter refuses letters signs and others", "t:a t:- t:+ t:$ t:_ t:é t:ı t:٤ enter", "0", false, 0, "");
-    row("backspace works", "t:12 bs", "01", false, 1, "set dmflags 1");
-    row("Alt with a digit, a sign or a letter types nothing", "bs t:14 alt:1 alt:- alt:a alt:+", "14", false, 14,
-        "set dmflags 14");
-    row("pre-edit over a selection changes nothing", "bs t:14 all pre:q", "14", false, 14, "set dmflags 14");
-    row("a refused commit after pre-edit keeps the value", "bs t:14 all pre:q commit:q", "14", false, 14,
-        "set dmflags 14");
-    row("a committed digit replaces the selection", "bs t:14 all pre:5 commit:5", "5", false, 5, "set dmflags 5");
+    row("deselect at start leaves the command empty", "choose:Deselect All", "0", false, 0, "");
+    row("cancel changes nothing", "choose:Cancel", "0", false, 0, "");
+    row("empty is invalid", "backspace-at-end", "", true, 0, "set dmflags 0");
+    row("typed 007 keeps its form", "backspace-at-end, type:007", "007", false, 7, "set dmflags 7");
+    row("bits outside the table drop out", "backspace-at-end, type:64", "64", false, 0, "set dmflags 0");
+    row("4095 ticks seven", "backspace-at-end, type:4095", "4095", false, 2111, "set dmflags 2111");
+    row("largest value", "backspace-at-end, type:2147483647", "2147483647", false, 1984575, "set dmflags 1984575");
+    row("one past the largest", "backspace-at-end, type:2147483648", "2147483648", true, 0, "set dmflags 0");
+    row("pasted negative", "paste-over-all:-5", "-5", true, 0, "set dmflags 0");
+    row("pasted minus zero", "paste-over-all:-0", "-0", false, 0, "set dmflags 0");
+    row("pasted hex", "paste-over-all:$1F", "$1F", false, 31, "set dmflags 31");
+    row("pasted with blanks and a tab", "paste-over-all:  42\t", "  42\t", false, 42, "set dmflags 42");
+    row("pasted no-break space", "paste-over-all:42\u00a0", "42\u00a0", true, 0, "set dmflags 0");
+    row("overlong paste is refused whole", "paste-over-all:0000000000000000042", "0", false, 0, "");
+    row("overlong paste after blanks is refused", "paste-over-all:   2147483647", "0", false, 0, "");
+    row("select all replaces a typed 2147483647", "backspace-at-end, type:2147483647, choose:Select All", "1984575",
+        false, 1984575, "set dmflags 1984575");
+    row("select all twice", "choose:Select All, choose:Select All", "1984575", false, 1984575, "set dmflags 1984575");
+    row("deselect after red", "paste-over-all:abc, choose:Deselect All", "0", false, 0, "set dmflags 0");
+    row("toggle after red writes back", "paste-over-all:abc, click-check:2", "4", false, 4, "set dmflags 4");
+    row("toggle replaces a typed 64", "backspace-at-end, type:64, click-check:0", "1", false, 1, "set dmflags 1");
+    row("text click only selects", "click-text:3", "0", false, 0, "");
+    row("double click toggles twice", "double-click-check:3", "0", false, 0, "set dmflags 0");
+    row("space toggles the selected item", "click-text:2, space-in-list", "4", false, 4, "set dmflags 4");
+    row("space without a selection does nothing", "space-in-list", "0", false, 0, "");
+    row("filter refuses letters signs and others",
+        "type:a, type:-, type:+, type:$, type: , type:é, type:ı, type:٤, press:Return", "0", false, 0, "");
+    row("backspace works", "type:12, backspace-at-end", "01", false, 1, "set dmflags 1");
+    row("Alt with a digit, a sign or a letter types nothing",
+        "backspace-at-end, type:14, type-with-alt:1, type-with-alt:-, type-with-alt:a, type-with-alt:+", "14", false,
+        14, "set dmflags 14");
+    row("pre-edit over a selection changes nothing", "backspace-at-end, type:14, press:Ctrl+A, pre-edit:q", "14", false,
+        14, "set dmflags 14");
+    row("a refused commit after pre-edit keeps the value",
+        "backspace-at-end, type:14, press:Ctrl+A, pre-edit:q, commit:q", "14", false, 14, "set dmflags 14");
+    row("a committed digit replaces the selection", "backspace-at-end, type:14, press:Ctrl+A, pre-edit:5, commit:5",
+        "5", false, 5, "set dmflags 5");
   }
 
   void userActions() {
@@ -240,17 +242,20 @@ class TBehaviourTest : public QObject {
                         const char* untouched, const QStringList& commands) {
       QTest::newRow(name) << QString(before) << QString(action) << calls << QString(untouched) << commands;
     };
-    row("typed digit", "", "t:5", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 5"});
-    row("pasted text", "", "p:12abc", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
-    row("backspace", "t:5", "bs", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
-    row("toggle by a click", "t:4", "c:0", QStringList{"OnClickCheck"}, "OnClickCheck", QStringList{"set dmflags 5"});
-    row("toggle by Space", "tx:1", "sp", QStringList{"OnClickCheck"}, "OnClickCheck", QStringList{"set dmflags 2"});
-    row("double click", "", "dc:3", QStringList{"OnClickCheck", "OnClickCheck"}, "OnClickCheck",
+    row("typed digit", "", "type:5", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 5"});
+    row("pasted text", "", "paste-over-all:12abc", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
+    row("backspace", "type:5", "backspace-at-end", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
+    row("toggle by a click", "type:4", "click-check:0", QStringList{"OnClickCheck"}, "OnClickCheck",
+        QStringList{"set dmflags 5"});
+    row("toggle by Space", "click-text:1", "space-in-list", QStringList{"OnClickCheck"}, "OnClickCheck",
+        QStringList{"set dmflags 2"});
+    row("double click", "", "double-click-check:3", QStringList{"OnClickCheck", "OnClickCheck"}, "OnClickCheck",
         QStringList{"set dmflags 8", "set dmflags 0"});
-    row("select all", "", "sa", QStringList{}, "", QStringList{"set dmflags 1984575"});
-    row("deselect all", "t:6", "da", QStringList{"OnChange"}, "OnChange", QStringList{"set dmflags 0"});
-    row("deselect all at 0", "", "da", QStringList{}, "OnChange OnClickCheck", QStringList{});
-    row("refused letter", "t:5", "t:q", QStringList{}, "OnChange OnClickCheck", QStringList{});
+    row("select all", "", "choose:Select All", QStringList{}, "", QStringList{"set dmflags 1984575"});
+    row("deselect all", "type:6", "choose:Deselect All", QStringList{"OnChange"}, "OnChange",
+        QStringList{"set dmflags 0"});
+    row("deselect all at 0", "", "choose:Deselect All", QStringList{}, "OnChange OnClickCheck", QStringList{});
+    row("refused letter", "type:5", "type:q", QStringList{}, "OnChange OnClickCheck", QStringList{});
   }
 
   // Exactly the calls that should come through the handler slots, each slot detached exactly
@@ -318,10 +323,10 @@ class TBehaviourTest : public QObject {
     QCOMPARE(commandChanges.count(), 1);
     QVERIFY(d.Idle());
 
-    Run(d, "sa");
+    Run(d, "choose:Select All");
     valueChanges.clear();
     commandChanges.clear();
-    Run(d, "sa");
+    Run(d, "choose:Select All");
     QCOMPARE(valueChanges.count(), 0);
     QCOMPARE(commandChanges.count(), 0);
 

@@ -194,7 +194,7 @@ class TStressTest : public QObject {
     QTest::keyClick(Window->Flags(), Qt::Key_Space);
     fault = Check();
     QVERIFY2(fault.isEmpty(), qPrintable(Report(0, fault)));
-    Menu('d');
+    Menu("Deselect All");
     fault = Check();
     QVERIFY2(fault.isEmpty(), qPrintable(Report(0, fault)));
     QCOMPARE(Window->Form->ECmd->Text(), std::string());
@@ -390,31 +390,26 @@ class TStressTest : public QObject {
     Log(QString("%1 in the list -> item %2 selected").arg(down ? "Down" : "Up").arg(Model.Selected));
   }
 
-  // Opens the context menu over the list and chooses by access key, or dismisses it.
-  void Menu(char key) {
+  // Opens the context menu over the list and chooses the item with this caption by its access
+  // key; without a caption, dismisses the menu with Escape.
+  void Menu(const char* caption) {
     const QPoint at = Window->Flags()->viewport()->mapToGlobal(QPoint(Range(0, 100), Range(0, 100)));
     Window->Form->PopupMenu1->Popup(at.x(), at.y());
     QMenu* menu = Window->Menu();
-    if (key == 0)
-      QTest::keyClick(menu, Qt::Key_Escape);
+    if (caption)
+      QTest::keyClick(menu, Window->AccessKey(caption).toLatin1());
     else
-      QTest::keyClick(menu, key);
+      QTest::keyClick(menu, Qt::Key_Escape);
     MenuLeftOpen = menu->isVisible();
     if (MenuLeftOpen) menu->hide();
-    switch (key) {
-      case 's':
-        Model.Marks.fill(true);
-        Model.WrittenBack();
-        break;
-      case 'd':
-        if (Model.Text != "0") Model.Edited("0");
-        break;
-      default:
-        break;
+    const QString chosen = caption ? caption : "";
+    if (chosen == "Select All") {
+      Model.Marks.fill(true);
+      Model.WrittenBack();
+    } else if (chosen == "Deselect All" && Model.Text != "0") {
+      Model.Edited("0");
     }
-    static const char* const Names[] = {"Select All", "Deselect All", "Cancel", "Escape"};
-    const int name = key == 's' ? 0 : key == 'd' ? 1 : key == 'c' ? 2 : 3;
-    Log(QString("menu %1 -> %2").arg(Names[name], Shown(Model.Text)));
+    Log(QString("menu %1 -> %2").arg(caption ? chosen : "dismissed with Escape", Shown(Model.Text)));
   }
 
   void Act() {
@@ -443,13 +438,13 @@ class TStressTest : public QObject {
     else if (roll < 85)
       Arrow();
     else if (roll < 89)
-      Menu('s');
+      Menu("Select All");
     else if (roll < 95)
-      Menu('d');
+      Menu("Deselect All");
     else if (roll < 98)
-      Menu('c');
+      Menu("Cancel");
     else
-      Menu(0);
+      Menu(nullptr);
   }
 
   // What went wrong, with what the window shows beside what the model expects; empty when
