@@ -19,29 +19,32 @@ using testsupport::TWindowDriver;
 
 namespace {
 
+// The form's typeface at a character height in pixels, as the controls draw it.
+QFont FormTypeface(int pixelSize, bool underline) {
+  QFont font(DefaultFontName);
+  font.setPixelSize(pixelSize);
+  font.setUnderline(underline);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
 // The stored layout and the rule that scales it for the display the test runs on.
 struct TScale {
   int Dpi;
   int FontHeight;  // the form font's character height in pixels, negative as stored
   int Line;        // its line height
   int Scaled(int v) const { return MulDiv(v, Line, 13); }
+  // The form's font, and the contact link's: 11 pixels at the stored line height, underlined.
+  QFont FormFont() const { return FormTypeface(-FontHeight, false); }
+  QFont LinkFont() const { return FormTypeface(MulDiv(11, Line, 13), true); }
 };
 
 TScale ScaleForThisDisplay() {
   TScale s;
   s.Dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
   s.FontHeight = s.Dpi == 96 ? -11 : MulDiv(-11, s.Dpi, 96);
-  QFont font(DefaultFontName);
-  font.setPixelSize(-s.FontHeight);
-  s.Line = QFontMetrics(font).height();
+  s.Line = QFontMetrics(FormTypeface(-s.FontHeight, false)).height();
   return s;
-}
-
-int TextWidth(const QString& text, int pixelSize, bool underline) {
-  QFont font(DefaultFontName);
-  font.setPixelSize(pixelSize);
-  font.setUnderline(underline);
-  return QFontMetrics(font).horizontalAdvance(text);
 }
 
 }  // namespace
@@ -56,20 +59,29 @@ class TLayoutTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("top");
-    QTest::addColumn<int>("width");   // -1: the caption's width in the label's font
-    QTest::addColumn<int>("height");  // -1: the font's line height; -2: that plus 8
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
     const TScale s = ScaleForThisDisplay();
     const int panel = s.Scaled(45), band = s.Scaled(39);
+    // A label is as wide as its caption in its own font and one line of that font high; an edit
+    // field is a line of the form's font and eight pixels of frame high.
+    const QFontMetrics form(s.FormFont()), link(s.LinkFont());
+    const TForm1 stored(Application);  // for the captions as the form description gives them
+    const auto captionWidth = [](const QFontMetrics& font, const TControl* label) {
+      return font.horizontalAdvance(QString::fromStdString(label->Caption()));
+    };
     QTest::newRow("CheckListBox1") << "CheckListBox1" << 0 << panel << 197 << 248 - panel - band;
     QTest::newRow("Panel2") << "Panel2" << 0 << 0 << 197 << panel;
-    QTest::newRow("Label1") << "Label1" << s.Scaled(88) << s.Scaled(23) << -1 << -1;
-    QTest::newRow("Label2") << "Label2" << s.Scaled(88) << s.Scaled(8) << -1 << -1;
+    QTest::newRow("Label1") << "Label1" << s.Scaled(88) << s.Scaled(23) << captionWidth(link, stored.Label1)
+                            << link.height();
+    QTest::newRow("Label2") << "Label2" << s.Scaled(88) << s.Scaled(8) << captionWidth(form, stored.Label2)
+                            << form.height();
     QTest::newRow("GroupBox1") << "GroupBox1" << s.Scaled(1) << 0 << s.Scaled(81) << s.Scaled(43);
-    QTest::newRow("EFlag") << "EFlag" << s.Scaled(8) << s.Scaled(15) << s.Scaled(66) << -2;
+    QTest::newRow("EFlag") << "EFlag" << s.Scaled(8) << s.Scaled(15) << s.Scaled(66) << form.height() + 8;
     QTest::newRow("GroupBox2") << "GroupBox2" << 0 << 248 - band << 197 << band;
     // The command field keeps its scaled margins inside the band, which is as wide as the window.
     QTest::newRow("ECmd") << "ECmd" << s.Scaled(4) << s.Scaled(13)
-                          << 197 - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << -2;
+                          << 197 - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << form.height() + 8;
   }
 
   void componentGeometry() {
@@ -79,19 +91,11 @@ class TLayoutTest : public QObject {
     QFETCH(int, width);
     QFETCH(int, height);
     TWindowDriver d;
-    const TScale s = ScaleForThisDisplay();
     QCOMPARE(d.Form->ClientWidth(), 197);
     QCOMPARE(d.Form->ClientHeight(), 248);
     QCOMPARE(d.Form->Handle()->size(), QSize(197, 248));
     auto* control = dynamic_cast<TControl*>(d.Form->FindComponent(name.toStdString()));
     QVERIFY(control);
-    if (width == -1) {
-      const bool link = name == "Label1";
-      const int labelFont = link ? -s.Scaled(-11) : -s.FontHeight;
-      width = TextWidth(QString::fromStdString(control->Caption()), link ? MulDiv(11, s.Line, 13) : labelFont, link);
-    }
-    if (height == -1) height = QFontMetrics(control->Handle()->font()).height();
-    if (height == -2) height = QFontMetrics(control->Handle()->font()).height() + 8;
     const QRect expected(left, top, width, height);
     QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), expected);
     QCOMPARE(control->Handle()->geometry(), expected);
