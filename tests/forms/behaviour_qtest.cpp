@@ -203,6 +203,7 @@ class TBehaviourTest : public QObject {
     row("filter refuses letters signs and others",
         "type:a, type:-, type:+, type:$, type: , type:é, type:ı, type:٤, press:Return", "0", false, 0, "");
     row("backspace works", "type:12, backspace-at-end", "01", false, 1, "set dmflags 1");
+    row("typing stops at ten characters", "type:1234567890123", "0123456789", false, 1722389, "set dmflags 1722389");
     row("Alt with a digit, a sign or a letter types nothing",
         "backspace-at-end, type:14, type-with-alt:1, type-with-alt:-, type-with-alt:a, type-with-alt:+", "14", false,
         14, "set dmflags 14");
