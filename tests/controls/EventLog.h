@@ -45,12 +45,3 @@ class TEventLog : public TObject {
   std::function<bool(char32_t)> Refuse;
   std::function<char32_t(char32_t)> Replace;
 };
-
-// The value field's filter: digits and the control characters pass, except the carriage
-// return; every other character, whatever its code, is refused. It compares the whole code,
-// so a character beyond 255 can never pass as the digit its low byte happens to spell.
-inline bool RefuseNonDigit(char32_t key) {
-  if (key == 13) return true;
-  if (key < 32) return false;
-  return key < U'0' || key > U'9';
-}

@@ -33,6 +33,11 @@ QStringList Texts(const std::vector<std::string>& texts) {
   return list;
 }
 
+// The key filter of these tests, and no form's rule: it refuses letters and lets everything
+// else through, so that one typed or committed text can hold both a refused and a passed
+// character. The key filter test gives each row a filter of its own instead.
+bool RefuseLetters(char32_t key) { return QChar::isLetter(key); }
+
 }  // namespace
 
 class EditTest : public QObject {
@@ -78,7 +83,7 @@ class EditTest : public QObject {
     ChangeLog = std::make_unique<TEventLog>();
     KeyLog = std::make_unique<TEventLog>();
     ChangeLog->Peek = KeyLog->Peek = [this] { return Line()->text().toStdString(); };
-    KeyLog->Refuse = RefuseNonDigit;
+    KeyLog->Refuse = RefuseLetters;
   }
 
   void cleanup() {
@@ -182,41 +187,60 @@ class EditTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<bool>("selectAll");
-    QTest::addColumn<int>("code");  // what the handler sees as Key
+    QTest::addColumn<bool>("refuse");  // whether the row's filter refuses the character it sees
+    QTest::addColumn<int>("code");     // what the handler sees as Key
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("changes");
     QTest::addColumn<QString>("clipboard");
+    const bool refused = true, passed = false;
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
-    QTest::newRow("digit") << Qt::Key_5 << "5" << none << false << int('5') << "125" << 1 << "34";
-    QTest::newRow("Enter, refused as 13") << Qt::Key_Return << "\r" << none << false << 13 << "12" << 0 << "34";
-    QTest::newRow("keypad Enter") << Qt::Key_Enter << "\r" << none << false << 13 << "12" << 0 << "34";
-    QTest::newRow("blank") << Qt::Key_Space << " " << none << false << 32 << "12" << 0 << "34";
-    QTest::newRow("letter") << Qt::Key_A << "a" << none << false << int('a') << "12" << 0 << "34";
-    QTest::newRow("capital letter") << Qt::Key_X << "X" << shift << false << int('X') << "12" << 0 << "34";
-    QTest::newRow("minus") << Qt::Key_Minus << "-" << none << false << int('-') << "12" << 0 << "34";
-    QTest::newRow("plus") << Qt::Key_Plus << "+" << shift << false << int('+') << "12" << 0 << "34";
-    QTest::newRow("dollar") << Qt::Key_Dollar << "$" << shift << false << int('$') << "12" << 0 << "34";
-    QTest::newRow("e acute") << Qt::Key_Eacute << QString(QChar(0x00E9)) << none << false << 0x00E9 << "12" << 0
-                             << "34";
+    QTest::newRow("digit") << Qt::Key_5 << "5" << none << false << passed << int('5') << "125" << 1 << "34";
+    QTest::newRow("Enter, refused as 13")
+        << Qt::Key_Return << "\r" << none << false << refused << 13 << "12" << 0 << "34";
+    QTest::newRow("Enter, passed") << Qt::Key_Return << "\r" << none << false << passed << 13 << "12" << 0 << "34";
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << "\r" << none << false << refused << 13 << "12" << 0 << "34";
+    QTest::newRow("blank") << Qt::Key_Space << " " << none << false << refused << 32 << "12" << 0 << "34";
+    QTest::newRow("blank, passed") << Qt::Key_Space << " " << none << false << passed << 32 << "12 " << 1 << "34";
+    QTest::newRow("letter") << Qt::Key_A << "a" << none << false << refused << int('a') << "12" << 0 << "34";
+    QTest::newRow("capital letter") << Qt::Key_X << "X" << shift << false << refused << int('X') << "12" << 0 << "34";
+    QTest::newRow("minus") << Qt::Key_Minus << "-" << none << false << refused << int('-') << "12" << 0 << "34";
+    QTest::newRow("plus") << Qt::Key_Plus << "+" << shift << false << refused << int('+') << "12" << 0 << "34";
+    QTest::newRow("dollar") << Qt::Key_Dollar << "$" << shift << false << refused << int('$') << "12" << 0 << "34";
+    QTest::newRow("e acute") << Qt::Key_Eacute << QString(QChar(0x00E9)) << none << false << refused << 0x00E9 << "12"
+                             << 0 << "34";
+    QTest::newRow("e acute, passed") << Qt::Key_Eacute << QString(QChar(0x00E9)) << none << false << passed << 0x00E9
+                                     << QString("12") + QChar(0x00E9) << 1 << "34";
     // The dotless i of a Turkish keyboard: its key code is that of I, and the low byte of its
-    // character is the code of "1". Neither may let it through as a digit.
-    QTest::newRow("dotless i") << Qt::Key_I << QString(QChar(0x0131)) << none << false << 0x0131 << "12" << 0 << "34";
-    QTest::newRow("backspace") << Qt::Key_Backspace << "\b" << none << false << 8 << "1" << 1 << "34";
-    QTest::newRow("Ctrl+V pastes") << Qt::Key_V << "v" << ctrl << false << 22 << "1234" << 1 << "34";
-    QTest::newRow("Ctrl+V over a selection") << Qt::Key_V << "v" << ctrl << true << 22 << "34" << 1 << "34";
-    QTest::newRow("Ctrl+A selects") << Qt::Key_A << "a" << ctrl << false << 1 << "12" << 0 << "34";
-    QTest::newRow("Ctrl+C copies") << Qt::Key_C << "c" << ctrl << true << 3 << "12" << 0 << "12";
-    QTest::newRow("Ctrl+X cuts") << Qt::Key_X << "x" << ctrl << true << 24 << "" << 1 << "12";
-    QTest::newRow("Ctrl+H is a backspace") << Qt::Key_H << "\b" << ctrl << false << 8 << "1" << 1 << "34";
+    // character is the code of "1". The filter sees the whole character, and one that it passes
+    // goes in whole, never as that "1".
+    QTest::newRow("dotless i") << Qt::Key_I << QString(QChar(0x0131)) << none << false << refused << 0x0131 << "12" << 0
+                               << "34";
+    QTest::newRow("dotless i, passed whole") << Qt::Key_I << QString(QChar(0x0131)) << none << false << passed << 0x0131
+                                             << QString("12") + QChar(0x0131) << 1 << "34";
+    QTest::newRow("backspace") << Qt::Key_Backspace << "\b" << none << false << passed << 8 << "1" << 1 << "34";
+    QTest::newRow("backspace, refused") << Qt::Key_Backspace << "\b" << none << false << refused << 8 << "12" << 0
+                                        << "34";
+    QTest::newRow("Ctrl+V pastes") << Qt::Key_V << "v" << ctrl << false << passed << 22 << "1234" << 1 << "34";
+    QTest::newRow("Ctrl+V, refused: nothing pasted")
+        << Qt::Key_V << "v" << ctrl << false << refused << 22 << "12" << 0 << "34";
+    QTest::newRow("Ctrl+V over a selection") << Qt::Key_V << "v" << ctrl << true << passed << 22 << "34" << 1 << "34";
+    QTest::newRow("Ctrl+A selects") << Qt::Key_A << "a" << ctrl << false << passed << 1 << "12" << 0 << "34";
+    QTest::newRow("Ctrl+C copies") << Qt::Key_C << "c" << ctrl << true << passed << 3 << "12" << 0 << "12";
+    QTest::newRow("Ctrl+X cuts") << Qt::Key_X << "x" << ctrl << true << passed << 24 << "" << 1 << "12";
+    QTest::newRow("Ctrl+H is a backspace") << Qt::Key_H << "\b" << ctrl << false << passed << 8 << "1" << 1 << "34";
     QTest::newRow("Ctrl+Backspace types DEL, refused")
-        << Qt::Key_Backspace << "\x7f" << ctrl << false << 127 << "12" << 0 << "34";
+        << Qt::Key_Backspace << "\x7f" << ctrl << false << refused << 127 << "12" << 0 << "34";
+    QTest::newRow("Ctrl+Backspace types DEL, passed: the word goes")
+        << Qt::Key_Backspace << "\x7f" << ctrl << false << passed << 127 << "" << 1 << "34";
     // AltGr characters come as plain text with the group switched, not with Alt.
     const Qt::KeyboardModifiers altGr = Qt::GroupSwitchModifier;
-    QTest::newRow("AltGr digit") << Qt::Key_3 << "3" << altGr << false << int('3') << "123" << 1 << "34";
+    QTest::newRow("AltGr digit") << Qt::Key_3 << "3" << altGr << false << passed << int('3') << "123" << 1 << "34";
     QTest::newRow("AltGr superscript two")
-        << Qt::Key_twosuperior << QString(QChar(0x00B2)) << altGr << false << 0x00B2 << "12" << 0 << "34";
+        << Qt::Key_twosuperior << QString(QChar(0x00B2)) << altGr << false << refused << 0x00B2 << "12" << 0 << "34";
+    QTest::newRow("AltGr superscript two, passed") << Qt::Key_twosuperior << QString(QChar(0x00B2)) << altGr << false
+                                                   << passed << 0x00B2 << QString("12") + QChar(0x00B2) << 1 << "34";
   }
 
   void altCharactersTypeNothing_data() {
@@ -251,17 +275,20 @@ class EditTest : public QObject {
   }
 
   // The filter sees each typed character by reference before the field does; a character it
-  // sets to 0 never reaches the field. Control characters it passes do their usual work.
+  // sets to 0 never reaches the field. Control characters it passes do their usual work, and
+  // those it refuses do none of it.
   void keyFilter() {
     QFETCH(Qt::Key, key);
     QFETCH(QString, text);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(bool, selectAll);
+    QFETCH(bool, refuse);
     QFETCH(int, code);
     QFETCH(QString, after);
     QFETCH(int, changes);
     QFETCH(QString, clipboard);
     Start("12");
+    KeyLog->Refuse = [refuse](char32_t) { return refuse; };
     QVERIFY(ShowForm());
     QGuiApplication::clipboard()->setText("34");
     if (selectAll)
