@@ -21,6 +21,7 @@ test_packages=(
   xclip dbus-x11 weston qt6-wayland
   mawk time
   openarena-server qstat
+  dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 procps
 )
 
 case ${1:-run} in

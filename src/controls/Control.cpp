@@ -217,6 +217,11 @@ void TControl::SetParentShowHint(bool value) {
   UpdateHint();
 }
 
+void TControl::SetAccessibleName(const std::string& name) {
+  FAccessibleName = name;
+  if (FWidget) FWidget->setAccessibleName(QString::fromStdString(name));
+}
+
 void TControl::SetCursor(TCursor cursor) {
   FCursor = cursor;
   if (!FWidget) return;
@@ -366,6 +371,7 @@ void TControl::Publish(TClassRegistry& registry) {
       .String("Hint", &TControl::SetHint)
       .Boolean("ShowHint", &TControl::SetShowHint)
       .Boolean("ParentShowHint", &TControl::SetParentShowHint)
+      .String("AccessibleName", &TControl::SetAccessibleName)
       .Enumeration("Cursor", CursorNames, &TControl::SetCursor)
       .Reference<TPopupMenu>("PopupMenu", &TControl::SetPopupMenu)
       .Event("OnClick", &TControl::OnClick)

@@ -129,6 +129,11 @@ class TControl : public TComponent {
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool value);
 
+  // The name that assistive technology gives the control, for one that shows no caption of its
+  // own, such as a list.
+  const std::string& AccessibleName() const { return FAccessibleName; }
+  void SetAccessibleName(const std::string& name);
+
   bool Visible() const { return FVisible; }
   bool Enabled() const { return FEnabled; }
 
@@ -204,6 +209,7 @@ class TControl : public TComponent {
   std::string FHint;
   bool FShowHint = false;
   bool FParentShowHint = true;
+  std::string FAccessibleName;
   bool FVisible = true;
   bool FEnabled = true;
   TCursor FCursor = crDefault;

@@ -1,12 +1,16 @@
 #include "Edit.h"
 
+#include <QAccessible>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QValidator>
 #include <algorithm>
 
+#include "EditAccessible.h"
 #include "Events.h"
 #include "GroupBox.h"
 #include "Toolkit.h"
@@ -72,6 +76,9 @@ class TEditWidget : public QLineEdit {
   };
 
   explicit TEditWidget(TEdit* owner) : Owner(owner) {
+    // Before anything asks for this field's accessible interface, so that the toolkit's own,
+    // which writes past the field's rules, is never made for it.
+    QAccessible::installFactory(AccessibleFactory);
     setValidator(new TLengthLimit(this));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -136,6 +143,37 @@ class TEditWidget : public QLineEdit {
     typed.setCommitString(FromU32(kept), event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&typed);
   }
+
+  // A drop puts the dropped text in at the drop point, as a paste there would, with no key
+  // filter. One that the length limit would refuse, or any drop on a read-only field, is
+  // refused before it is accepted, so that its source is never told that the text was taken
+  // (a source that moves its text would then delete it). The field starts no drags of its own.
+  bool DropFits(const QDropEvent* event) {
+    const QString dropped = event->mimeData()->text();
+    if (isReadOnly() || dropped.isNull()) return false;
+    QString after = text();
+    after.insert(cursorPositionAt(event->position().toPoint()), dropped);
+    int position = 0;
+    return validator()->validate(after, position) != QValidator::Invalid;
+  }
+  static void Refuse(QDropEvent* event) {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override { dragMoveEvent(event); }
+  void dragMoveEvent(QDragMoveEvent* event) override {
+    if (DropFits(event)) return QLineEdit::dragMoveEvent(event);
+    Refuse(event);
+  }
+  void dropEvent(QDropEvent* event) override {
+    if (DropFits(event)) return QLineEdit::dropEvent(event);
+    Refuse(event);
+  }
+
+  static QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
+    if (auto* edit = dynamic_cast<TEditWidget*>(object)) return NewEditAccessible(edit, edit->Owner);
+    return nullptr;
+  }
 };
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner, new TEditWidget(this)) {
@@ -186,6 +224,12 @@ void TEdit::SetReadOnly(bool value) {
 void TEdit::SetAutoSize(bool value) {
   FAutoSize = value;
   if (!Loading()) AdjustSize();
+}
+
+void TEdit::SetInvalidEntry(bool value) {
+  if (FInvalidEntry == value) return;
+  FInvalidEntry = value;
+  NotifyInvalidEntryChanged(static_cast<QLineEdit*>(FWidget));
 }
 
 void TEdit::AdjustSize() {

@@ -28,6 +28,10 @@ class TEdit : public TWinControl {
   // On (the default), the field is one line of its font high.
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool value);
+  // Whether the text is no valid entry for the field. Only the form knows what is valid, so it
+  // says so; assistive technology then hears it, as the eye sees the colour the form gives it.
+  bool InvalidEntry() const { return FInvalidEntry; }
+  void SetInvalidEntry(bool value);
 
   void Loaded() override;
 
@@ -58,4 +62,5 @@ class TEdit : public TWinControl {
   int FWrittenLength = 0;  // the length of the last text written from code, which may pass the limit
   bool FReadOnly = false;
   bool FAutoSize = true;
+  bool FInvalidEntry = false;
 };

@@ -1,5 +1,7 @@
 #include "Form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -17,7 +19,7 @@
 // The form's top-level window, which reports to the form what the window system does to it.
 class TFormWindow : public QWidget {
  public:
-  explicit TFormWindow(TForm* owner) : Owner(owner) {}
+  explicit TFormWindow(TForm* owner) : Owner(owner) { QAccessible::installFactory(AccessibleFactory); }
   TForm* Owner;
 
  protected:
@@ -34,6 +36,12 @@ class TFormWindow : public QWidget {
     // The window is about to be drawn: a show that waited for the first restore runs now.
     if (watched == windowHandle() && event->type() == QEvent::Expose) Owner->WindowExposed();
     return QWidget::eventFilter(watched, event);
+  }
+  // A form is a window to assistive technology, which screen readers call a frame; the toolkit
+  // would take a plain top-level widget for the client area of some other window.
+  static QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
+    if (auto* form = dynamic_cast<TFormWindow*>(object)) return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
   }
   void wheelEvent(QWheelEvent* event) override {
     if (Owner->VertScrollBarVisible()) QApplication::sendEvent(Owner->VertScrollBar(), event);

@@ -1,13 +1,18 @@
 #include "Panel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QPainter>
 
 namespace {
 
+QAccessibleInterface* PanelAccessibleFactory(const QString& key, QObject* object);
+
 class TPanelWidget : public QFrame {
  public:
   explicit TPanelWidget(TPanel* owner) : Owner(owner) {
+    QAccessible::installFactory(PanelAccessibleFactory);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
   }
@@ -23,6 +28,14 @@ class TPanelWidget : public QFrame {
     painter.drawText(contentsRect(), Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(caption));
   }
 };
+
+// A panel is a plain container to assistive technology, whatever bevel it draws: the toolkit
+// would take the frame widget it is drawn with for a border, which screen readers call a frame,
+// the word they also use for windows.
+QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
+  if (auto* panel = dynamic_cast<TPanelWidget*>(object)) return new QAccessibleWidget(panel, QAccessible::Pane);
+  return nullptr;
+}
 
 }  // namespace
 

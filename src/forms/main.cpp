@@ -47,16 +47,19 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
 }
 
 // The value field changed, by the user or by a write from code. The field keeps exactly what
-// was typed or pasted; only its colour says whether that is a valid value.
+// was typed or pasted; only its colour, and for assistive technology its invalid-entry mark,
+// say whether that is a valid value.
 void TForm1::EFlagChange(TObject*) {
   const std::int32_t value = ParseFlagValue(EFlag->Text());
   InFlagChange = true;
   const TScopeExit idle([this] { InFlagChange = false; });
   if (value < 0) {
     EFlag->Font()->SetColor(clRed);
+    EFlag->SetInvalidEntry(true);
     ApplyFlags(0);
   } else {
     EFlag->Font()->SetColor(clWindowText);
+    EFlag->SetInvalidEntry(false);
     ApplyFlags(value);
   }
 }
@@ -85,6 +88,7 @@ void TForm1::CheckListBox1ClickCheck(TObject*) {
   const TScopeExit reattach([this] { EFlag->OnChange = TNotifyEvent(this, &TForm1::EFlagChange); });
   EFlag->SetText(FormatFlagValue(value));
   EFlag->Font()->SetColor(clWindowText);
+  EFlag->SetInvalidEntry(false);
 }
 
 void TForm1::SelectAll1Click(TObject*) { ApplyFlags(SelectAllValue); }

@@ -2,6 +2,8 @@
 // real key, mouse and menu events.
 
 #include <QAccessible>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeySequence>
 #include <QSignalSpy>
 
@@ -380,6 +382,123 @@ class TBehaviourTest : public QObject {
     QCOMPARE(menu->childCount(), 4);
     QCOMPARE(menu->child(0)->text(QAccessible::Name), QString("Select All"));
     QCOMPARE(menu->child(2)->role(), QAccessible::Separator);
+  }
+
+  // The window is a frame to assistive technology, the list is named, and the strip along the
+  // top is a plain panel, so a screen reader calls nothing inside the window a frame.
+  void assistiveRolesAndNames() {
+    TWindowDriver d;
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.Window())->role(), QAccessible::Window);
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.Window())->text(QAccessible::Name), QString("Varnok dmflags"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.Flags())->text(QAccessible::Name), QString("Flags"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.Form->Panel2->Handle())->role(), QAccessible::Pane);
+    QCOMPARE(QAccessible::queryAccessibleInterface(d.Form->GroupBox1->Handle())->role(), QAccessible::Grouping);
+  }
+
+  void assistiveWrites_data() {
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<int>("marks");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("ten digits") << "1234567890" << "1234567890" << false << 1441810 << "set dmflags 1441810";
+    QTest::newRow("eleven digits, refused whole") << "12345678901" << "0" << false << 0 << "";
+    QTest::newRow("letters, as a paste") << "12abc" << "12abc" << true << 0 << "set dmflags 0";
+  }
+
+  // A write by assistive technology into the value field is the user's paste: the limit holds,
+  // the change handler runs once and the marks and the command follow. The command field takes
+  // none and offers no editable-text interface.
+  void assistiveWrites() {
+    QFETCH(QString, written);
+    TWindowDriver d;
+    QSignalSpy valueChanges(d.Value(), &QLineEdit::textChanged);
+    QAccessibleInterface* value = QAccessible::queryAccessibleInterface(d.Value());
+    QVERIFY(value->editableTextInterface());
+    value->editableTextInterface()->replaceText(0, value->textInterface()->characterCount(), written);
+    QFETCH(QString, text);
+    QCOMPARE(d.Value()->text(), text);
+    QCOMPARE(valueChanges.count(), text == "0" ? 0 : 1);
+    QFETCH(bool, red);
+    QCOMPARE(d.Red(), red);
+    QFETCH(QString, command);
+    QCOMPARE(d.CommandText(), command);
+    QFETCH(int, marks);
+    QCOMPARE(d.MarkedValue(), marks);
+    QVERIFY(d.Idle());
+
+    QAccessibleInterface* cmd = QAccessible::queryAccessibleInterface(d.Command());
+    QVERIFY(!cmd->editableTextInterface());
+    cmd->setText(QAccessible::Value, "hello");
+    QCOMPARE(d.CommandText(), command);
+  }
+
+  void invalidEntry_data() {
+    QTest::addColumn<QString>("script");  // after an invalid value is pasted
+    QTest::addColumn<bool>("invalid");
+    QTest::newRow("invalid") << "" << true;
+    QTest::newRow("valid again") << "paste-over-all:7" << false;
+    QTest::newRow("another invalid one") << "paste-over-all:7, paste-over-all:-1" << true;
+    QTest::newRow("written back by a toggle") << "click-check:3" << false;
+    QTest::newRow("written back by select all") << "choose:Select All" << false;
+    QTest::newRow("deselect all") << "choose:Deselect All" << false;
+    QTest::newRow("emptied") << "paste-over-all:7, backspace-at-end" << true;
+  }
+
+  // An invalid value marks the value field as an invalid entry for assistive technology, as the
+  // red tells the eye; a valid value or a write-back clears the mark.
+  void invalidEntry() {
+    QFETCH(QString, script);
+    QFETCH(bool, invalid);
+    TWindowDriver d;
+    Run(d, "paste-over-all:12abc");
+    QVERIFY(d.Form->EFlag->InvalidEntry());
+    Run(d, script);
+    QCOMPARE(d.Form->EFlag->InvalidEntry(), invalid);
+    QCOMPARE(d.Red(), invalid);
+    QAccessibleInterface* value = QAccessible::queryAccessibleInterface(d.Value());
+    QCOMPARE(value->text(QAccessible::Description),
+             invalid ? QString("Invalid entry. Enter flag value") : QString("Enter flag value"));
+    // The attribute marks characters; an empty text has none to mark.
+    const bool marked = invalid && !d.Value()->text().isEmpty();
+    int start = -1, end = -1;
+    QCOMPARE(value->textInterface()->attributes(0, &start, &end), marked ? QString("invalid:true;") : QString());
+  }
+
+  void drops_data() {
+    QTest::addColumn<bool>("onCommand");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("five digits after the 0") << false << "12345" << true << "012345" << "set dmflags 57";
+    QTest::newRow("eleven digits, refused whole") << false << "12345678901" << false << "0" << "";
+    QTest::newRow("on the command field") << true << "5" << false << "" << "";
+  }
+
+  // A drop on the value field is a paste at the drop point; one the limit would cut is refused,
+  // so the source of a move keeps its text, and so is every drop on the command field.
+  void drops() {
+    QFETCH(bool, onCommand);
+    QFETCH(QString, dropped);
+    TWindowDriver d;
+    QLineEdit* field = onCommand ? d.Command() : d.Value();
+    QMimeData data;
+    data.setText(dropped);
+    const QPoint at(field->width() - 2, field->height() / 2);
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &drop);
+    QFETCH(bool, taken);
+    QCOMPARE(enter.isAccepted(), taken);
+    QCOMPARE(drop.isAccepted(), taken);
+    if (taken) QCOMPARE(drop.dropAction(), Qt::MoveAction);
+    QFETCH(QString, text);
+    QCOMPARE(d.Value()->text(), onCommand ? QString("0") : text);
+    QFETCH(QString, command);
+    QCOMPARE(d.CommandText(), command);
+    QVERIFY(d.Idle());
   }
 
   // An error inside a handler reaches the error box; the guard and both slots are restored,

@@ -1,0 +1,183 @@
+"""The running program as a screen reader sees it, and its fields as assistive technology
+writes them, through the accessibility bus.
+
+    accessibility_check.py PID
+
+PID is the program's process: its application is found among the desktop's by it. Every wait is
+bounded; the first failed check ends the run with exit code 1 and says what was seen.
+"""
+
+import sys
+import time
+import warnings
+
+import pyatspi
+from gi.repository import Atspi, GLib
+
+WAIT_SECONDS = 10
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def pump(seconds):
+    """Lets the bus deliver what it has (events among it) for about this long."""
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not context.iteration(False):
+            time.sleep(0.01)
+
+
+def wait_for(what, probe, seconds=WAIT_SECONDS):
+    deadline = time.monotonic() + seconds
+    while True:
+        found = probe()
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            fail(f"{what} within {seconds} s")
+        pump(0.05)
+
+
+def fresh(accessible):
+    """The object as the program shows it now, not as the client library cached it."""
+    accessible.clear_cache()
+    return accessible
+
+
+def descendants(root):
+    found = []
+    for child in fresh(root):
+        if child is not None:
+            found.append(child)
+            found.extend(descendants(child))
+    return found
+
+
+def text_of(field):
+    return Atspi.Text.get_text(fresh(field), 0, -1)
+
+
+def attributes_of(field, offset):
+    attributes, _start, _end = Atspi.Text.get_attribute_run(fresh(field), offset, False)
+    return attributes
+
+
+def expect(what, seen, wanted):
+    if seen != wanted:
+        fail(f"{what}: {seen!r}, not {wanted!r}")
+    print(f"ok: {what}: {seen!r}")
+
+
+def find_application(pid):
+    def probe():
+        desktop = fresh(pyatspi.Registry.getDesktop(0))
+        for app in desktop:
+            if app is not None and app.get_process_id() == pid and fresh(app).childCount > 0:
+                return app
+        return None
+
+    return wait_for(f"no application of process {pid} on the accessibility bus", probe)
+
+
+def main():
+    pid = int(sys.argv[1])
+    app = find_application(pid)
+    window = app[0]
+    expect("the window's role", window.getRole(), pyatspi.ROLE_FRAME)
+    expect("the window's name", window.name, "Varnok dmflags")
+
+    everything = descendants(window)
+    frames = [f"{a.name!r} ({a.getRoleName()})" for a in everything if a.getRole() == pyatspi.ROLE_FRAME]
+    expect("frames inside the window", frames, [])
+    lists = [a for a in everything if a.getRole() == pyatspi.ROLE_LIST]
+    expect("the lists' names", [a.name for a in lists], ["Flags"])
+    fields = {a.name: a for a in everything if a.getRole() == pyatspi.ROLE_TEXT}
+    value, command = fields.get("DM Flags"), fields.get("Command line")
+    if value is None or command is None:
+        fail(f"the two fields are not both there: {sorted(fields)}")
+    group = value.parent
+    expect("the value field's frame", (group.name, group.getRole()), ("DM Flags", pyatspi.ROLE_PANEL))
+    expect("the strip holding it", group.parent.getRole(), pyatspi.ROLE_PANEL)
+
+    # The value field takes an assistive write as a paste: the ten-character limit refuses one
+    # it would cut, whole, and a write that fits is the user's edit that the command follows.
+    expect("the value field's interfaces include EditableText", "EditableText" in value.get_interfaces(), True)
+    Atspi.EditableText.set_text_contents(value, "12345678901")
+    expect("the value after writing 11 characters", text_of(value), "0")
+    expect("the command after that", text_of(command), "")
+    Atspi.EditableText.set_text_contents(value, "1234567890")
+    expect("the value after writing 10 characters", text_of(value), "1234567890")
+    expect("the command after that", text_of(command), "set dmflags 1441810")
+    Atspi.EditableText.insert_text(value, 10, "1", 1)
+    expect("the value after inserting an eleventh character", text_of(value), "1234567890")
+    # What a screen reader asks when the caret stands after the last digit. The toolkit's bridge
+    # answers only the older form of the question.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        word = Atspi.Text.get_text_at_offset(value, 10, Atspi.TextBoundaryType.WORD_START)
+    expect("the word at the end of the value", (word.content, word.start_offset, word.end_offset), ("", 10, 10))
+
+    # The command field is read-only: it offers nothing to edit, and a write sent anyway (the
+    # bridge then writes the accessible value) changes nothing.
+    expect("the command field's interfaces include EditableText", "EditableText" in command.get_interfaces(), False)
+    states = fresh(command).getState()
+    expect("the command field is read-only", states.contains(pyatspi.STATE_READ_ONLY), True)
+    expect("the command field is editable", states.contains(pyatspi.STATE_EDITABLE), False)
+    for write in (
+        lambda: Atspi.EditableText.set_text_contents(command, "hello"),
+        lambda: Atspi.EditableText.insert_text(command, 0, "hello", 5),
+        lambda: Atspi.EditableText.delete_text(command, 0, 4),
+    ):
+        write()
+        expect("the command after a write to it", text_of(command), "set dmflags 1441810")
+
+    # An invalid value marks the field as an invalid entry, in the description a screen reader
+    # speaks with it and in the text attributes, and the description's change is announced. (The
+    # toolkit has no invalid-entry state that its bridge would pass on as AT-SPI's, so the mark
+    # travels in these two.)
+    changes = []
+
+    def on_description(event):
+        if event.source == value:
+            changes.append(event.source.description)
+
+    pyatspi.Registry.registerEventListener(on_description, "object:property-change:accessible-description")
+    # The program learns of the new listener through the registry, in its own time: the write is
+    # repeated, a bounded number of times, until an announcement arrives.
+    for _ in range(10):
+        Atspi.EditableText.set_text_contents(value, "12abc")
+        pump(0.5)
+        if changes:
+            break
+        Atspi.EditableText.set_text_contents(value, "7")
+        pump(0.2)
+    pyatspi.Registry.deregisterEventListener(on_description, "object:property-change:accessible-description")
+    expect("the value after writing an invalid one", text_of(value), "12abc")
+    expect("the command after that", text_of(command), "set dmflags 0")
+    expect("the description of an invalid entry", fresh(value).description, "Invalid entry. Enter flag value")
+    expect("its text attributes", attributes_of(value, 0), {"invalid": "true"})
+    expect("the announcement was made", bool(changes), True)
+
+    Atspi.EditableText.set_text_contents(value, "7")
+    expect("the value after a valid one", text_of(value), "7")
+    expect("the command after that", text_of(command), "set dmflags 7")
+    expect("the description of a valid entry", fresh(value).description, "Enter flag value")
+    expect("its text attributes", attributes_of(value, 0), {})
+
+    # A toggle writes the value back, which is valid again.
+    Atspi.EditableText.set_text_contents(value, "-1")
+    expect("the description after -1", fresh(value).description, "Invalid entry. Enter flag value")
+    item = lists[0][3]
+    action = item.queryAction()
+    action.doAction([action.getName(i) for i in range(action.nActions)].index("Toggle"))
+    expect("the value after a toggle", text_of(value), "8")
+    expect("the description after the write-back", fresh(value).description, "Enter flag value")
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,170 @@
+// Text dropped on the edit field, delivered to the real widget as the window system delivers a
+// drag: the drop is a paste at the drop point, the length limit refuses one it would cut before
+// it is accepted, so the source is never told that a move succeeded when nothing was taken, and
+// a read-only field refuses every drop.
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <memory>
+
+#include "EventLog.h"
+#include "Application.h"
+#include "Form.h"
+#include "QtTestSupport.h"
+#include "Edit.h"
+
+class EditDropTest : public QObject {
+  Q_OBJECT
+
+ private:
+  TComponent* Owner = nullptr;
+  TForm* Form = nullptr;
+  TEdit* Edit = nullptr;
+  std::unique_ptr<TEventLog> ChangeLog;
+  std::unique_ptr<TEventLog> KeyLog;
+
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(Edit->Handle()); }
+
+ private slots:
+  void init() {
+    Owner = new TComponent(nullptr);
+    Form = new TForm(Owner);
+    Form->SetBounds(40, 40, 320, 160);
+    Edit = new TEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(8, 8, 200, 21);
+    ChangeLog = std::make_unique<TEventLog>();
+    KeyLog = std::make_unique<TEventLog>();
+    ChangeLog->Peek = KeyLog->Peek = [this] { return Line()->text().toStdString(); };
+    // A key filter that refuses every printable character, digits too, and lets the control
+    // characters of Ctrl+Z and the like pass: what assistive technology writes and what is
+    // dropped are the user's pastes and never go through it.
+    KeyLog->Refuse = [](char32_t key) { return key >= 32; };
+  }
+
+  void cleanup() {
+    delete Owner;
+    Owner = nullptr;
+  }
+
+  void drops_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<Qt::DropActions>("actions");
+    QTest::addColumn<bool>("atStart");           // else at the end of the text
+    QTest::addColumn<Qt::DropAction>("action");  // what the source is told; IgnoreAction: refused
+    QTest::addColumn<QString>("after");
+    const Qt::DropActions move = Qt::MoveAction;
+    const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    QTest::newRow("eleven digits, refused whole") << false << 10 << "0"
+                                                  << "12345678901" << move << false << Qt::IgnoreAction << "0";
+    QTest::newRow("ten digits after one, refused whole") << false << 10 << "0"
+                                                         << "1234567890" << move << false << Qt::IgnoreAction << "0";
+    QTest::newRow("nine digits fill up to the limit") << false << 10 << "0"
+                                                      << "123456789" << move << false << Qt::MoveAction << "0123456789";
+    QTest::newRow("at the start") << false << 10 << "5"
+                                  << "12" << move << true << Qt::MoveAction << "125";
+    QTest::newRow("a copy that fits") << false << 10 << "5"
+                                      << "12" << copyOrMove << false << Qt::CopyAction << "512";
+    QTest::newRow("a copy past the limit") << false << 10 << "12345"
+                                           << "678901" << copyOrMove << false << Qt::IgnoreAction << "12345";
+    QTest::newRow("letters pass no key filter") << false << 10 << "12"
+                                                << "ab" << move << false << Qt::MoveAction << "12ab";
+    QTest::newRow("no limit") << false << 0 << "" << QString(30, QChar('7')) << move << false << Qt::MoveAction
+                              << QString(30, QChar('7'));
+    QTest::newRow("a longer text written from code takes no more")
+        << false << 10 << "123456789012"
+        << "3" << move << false << Qt::IgnoreAction << "123456789012";
+    QTest::newRow("read-only, though it fits") << true << 0 << "set dmflags 5"
+                                               << "7" << move << false << Qt::IgnoreAction << "set dmflags 5";
+  }
+
+  // The drag's entry already says whether the drop would be taken. The window system sends
+  // the moves and the drop only to a widget that took the entry, so a refused one reaches the
+  // source as a drop nobody accepted, and it keeps its text. A drop that is taken is accepted
+  // with the action proposed: the field shows the text with the dropped one in it and OnChange
+  // came once.
+  void drops() {
+    QFETCH(bool, readOnly);
+    QFETCH(int, maxLength);
+    QFETCH(QString, before);
+    QFETCH(QString, dropped);
+    QFETCH(Qt::DropActions, actions);
+    QFETCH(bool, atStart);
+    QFETCH(Qt::DropAction, action);
+    QFETCH(QString, after);
+    Edit->SetMaxLength(maxLength);
+    Edit->SetReadOnly(readOnly);
+    Edit->SetText(before.toStdString());
+    Edit->OnChange = TNotifyEvent(ChangeLog.get(), &TEventLog::Changed);
+    Edit->OnKeyPress = TKeyPressEvent(KeyLog.get(), &TEventLog::KeyPress);
+    Form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QMimeData data;
+    data.setText(dropped);
+    const QPoint at(atStart ? 1 : Line()->width() - 2, Line()->height() / 2);
+    const bool taken = action != Qt::IgnoreAction;
+
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Line(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QCOMPARE(enter.dropAction(), action);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Line(), &move);
+    QCOMPARE(move.isAccepted(), taken);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Line(), &drop);
+
+    QCOMPARE(drop.isAccepted(), taken);
+    if (taken) {
+      QCOMPARE(move.dropAction(), action);
+      QCOMPARE(drop.dropAction(), action);
+    }
+    QCOMPARE(Line()->text(), after);
+    QCOMPARE(QString::fromStdString(Edit->Text()), after);
+    QCOMPARE(ChangeLog->Count(), taken ? 1 : 0);
+    for (const TEventLog::TCall& change : ChangeLog->Calls) QCOMPARE(QString::fromStdString(change.Seen), after);
+    QVERIFY(KeyLog->Keys.empty());
+  }
+
+  // Each move over the field and the drop itself check again: a text written while the drag
+  // was under way can leave no room for the dropped one.
+  void dropChecksAgain() {
+    Edit->SetMaxLength(10);
+    Edit->SetText("5");
+    Edit->OnChange = TNotifyEvent(ChangeLog.get(), &TEventLog::Changed);
+    Form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QMimeData data;
+    data.setText("12");
+    const QPoint at(Line()->width() - 2, Line()->height() / 2);
+    QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Line(), &enter);
+    QVERIFY(enter.isAccepted());
+
+    Edit->SetText("123456789");
+    ChangeLog->Calls.clear();
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Line(), &move);
+    QVERIFY(!move.isAccepted());
+    QCOMPARE(move.dropAction(), Qt::IgnoreAction);
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Line(), &drop);
+    QVERIFY(!drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::IgnoreAction);
+    QCOMPARE(Line()->text(), QString("123456789"));
+    QCOMPARE(ChangeLog->Count(), 0);
+  }
+
+  // The field starts no drags of its own, so no drop on it is a move of its own text: each one
+  // only adds text.
+  void startsNoDrags() { QVERIFY(!Line()->dragEnabled()); }
+};
+
+VARNOK_QTEST_MAIN(EditDropTest)
+#include "edit_drop_qtest.moc"
