@@ -19,16 +19,31 @@ namespace {
 // What reaches ParseFlagValue from the value field: typed numbers, pasted forms, and mistakes.
 const std::vector<std::string>& ValidTexts() {
   static const std::vector<std::string> texts = {
-      "0", "6", "64", "4095", "1984575", "2147483647", "007", "0000000000000000042", "+5", "-0",
-      "$1F", "0x7fffffff", "X1f", "$000000001", " 42", "\t1984575\r\n",
+      "0",  "6",  "64",  "4095",       "1984575", "2147483647", "007", "0000000000000000042",
+      "+5", "-0", "$1F", "0x7fffffff", "X1f",     "$000000001", " 42", "\t1984575\r\n",
   };
   return texts;
 }
 
 const std::vector<std::string>& InvalidTexts() {
   static const std::vector<std::string> texts = {
-      "", "   ", "2147483648", "9999999999", "-5", "-2147483649", "$80000000", "$100000000",
-      "0x", "-$10", "00x10", "12a", "1.0", "1 2", "\xC2\xA0" "42", "\xD9\xA4",
+      "",
+      "   ",
+      "2147483648",
+      "9999999999",
+      "-5",
+      "-2147483649",
+      "$80000000",
+      "$100000000",
+      "0x",
+      "-$10",
+      "00x10",
+      "12a",
+      "1.0",
+      "1 2",
+      "\xC2\xA0"
+      "42",
+      "\xD9\xA4",
   };
   return texts;
 }

@@ -57,8 +57,8 @@ void TypeAndErase(benchmark::State& state, bool paint) {
   if (shown.Form->EFlag->Text() != "6" || shown.Form->ECmd->Text() != "set dmflags 6")
     state.SkipWithError("the typed characters did not arrive");
   state.SetItemsProcessed(2 * state.iterations());
-  state.counters["per_char"] = benchmark::Counter(double(2 * state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_char"] =
+      benchmark::Counter(double(2 * state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The handlers only; the window's repaint is queued and runs at the next idle moment.

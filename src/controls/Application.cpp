@@ -40,7 +40,6 @@ class TPaletteWatch : public QObject {
 
 }  // namespace
 
-
 TApplication::TApplication(std::string commandLine)
     : TComponent(nullptr),
       FPrevious(Application),
@@ -88,8 +87,10 @@ void TApplication::FormCreated(TForm* form) {
 
 void TApplication::Run(int showCommand) {
   if (!FMainForm) return;
-  if (showCommand == SW_SHOWMAXIMIZED) FMainForm->SetWindowState(wsMaximized);
-  else if (showCommand == SW_SHOWMINNOACTIVE) FMainForm->SetWindowState(wsMinimized);
+  if (showCommand == SW_SHOWMAXIMIZED)
+    FMainForm->SetWindowState(wsMaximized);
+  else if (showCommand == SW_SHOWMINNOACTIVE)
+    FMainForm->SetWindowState(wsMinimized);
   FMainForm->Show();
   if (FTerminated) return;
   QApplication::exec();
@@ -138,4 +139,3 @@ std::string TApplication::ErrorBoxText(const std::string& message) {
 void TApplication::ShowException(const Exception* E) { ShowErrorBox(E ? E->Message : std::string()); }
 
 void TApplication::ShowErrorBox(const std::string& message) { ::ShowErrorBox(FTitle, ErrorBoxText(message)); }
-

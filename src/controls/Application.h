@@ -71,8 +71,8 @@ class TApplication : public TComponent, public TEventDispatcher {
   void MainFormMadeVisible() { FMainFormShown = true; }
   void ShowErrorBox(const std::string& message);
 
-  QObject* FPaletteWatch;             // tells the forms of a new desktop palette
-  TApplication* FPrevious;            // the application object that this one stands in for, if any
+  QObject* FPaletteWatch;   // tells the forms of a new desktop palette
+  TApplication* FPrevious;  // the application object that this one stands in for, if any
   TEventDispatcher* FPreviousDispatcher;
   std::string FCommandLine;
   std::string FTitle;

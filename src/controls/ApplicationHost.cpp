@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "CommandLine.h"
 #include "ExitDeadline.h"
-#include "Application.h"
 #include "Shell.h"
 #include "Text.h"
 
@@ -175,9 +175,12 @@ TApplicationHost::TApplicationHost(const TProgramInfo& program, int argc, char**
   StartMessages = nullptr;
   environment.Started();
   for (const auto& [type, message] : messages.Held) {
-    if (type == QtDebugMsg) qDebug("%s", qUtf8Printable(message));
-    else if (type == QtInfoMsg) qInfo("%s", qUtf8Printable(message));
-    else qWarning("%s", qUtf8Printable(message));
+    if (type == QtDebugMsg)
+      qDebug("%s", qUtf8Printable(message));
+    else if (type == QtInfoMsg)
+      qInfo("%s", qUtf8Printable(message));
+    else
+      qWarning("%s", qUtf8Printable(message));
   }
   // Before any window exists: on Wayland it is sent as the window's app id when the window is
   // made.

@@ -83,9 +83,8 @@ TCheckListWidget::TCheckListWidget(TCheckListBox* owner) : Owner(owner) {
   setDragEnabled(false);
   // A change of a mark that none of the list's own paths made comes from assistive
   // technology acting for the user, and counts as the user's toggle.
-  connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    Owner->WidgetMarkChanged(row(item), item->checkState() == Qt::Checked);
-  });
+  connect(this, &QListWidget::itemChanged, this,
+          [this](QListWidgetItem* item) { Owner->WidgetMarkChanged(row(item), item->checkState() == Qt::Checked); });
 }
 
 bool TCheckListWidget::InCheckStrip(const QPoint& pos) const {

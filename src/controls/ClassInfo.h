@@ -32,15 +32,15 @@ struct TPropertyValue {
 
 // What a property takes.
 enum class TPropertyKind {
-  Integer,     // an integer between Min and Max
-  Boolean,     // True or False
-  String,      // a quoted text
-  Enumeration, // one identifier of Choices
-  Set,         // [a, b, ...] of identifiers of Choices
-  Strings,     // ( 'a' 'b' ... ): a list of texts
-  Color,       // a colour name of Choices, or an integer
-  Component,   // the name of another component of the form, of class TypeName or derived
-  Event,       // the name of a published handler of the form of event type TypeName
+  Integer,      // an integer between Min and Max
+  Boolean,      // True or False
+  String,       // a quoted text
+  Enumeration,  // one identifier of Choices
+  Set,          // [a, b, ...] of identifiers of Choices
+  Strings,      // ( 'a' 'b' ... ): a list of texts
+  Color,        // a colour name of Choices, or an integer
+  Component,    // the name of another component of the form, of class TypeName or derived
+  Event,        // the name of a published handler of the form of event type TypeName
 };
 
 // Resolves names while a description is applied to a form.
@@ -129,15 +129,18 @@ class TFormClassInfo {
 
   template <class F>
   TFormClassInfo& Handler(const std::string& name, void (F::*method)(TObject*)) {
-    Methods.push_back({name, "TNotifyEvent",
-                       [method](TComponent& form) { return TNotifyEvent(&static_cast<F&>(form), method); }, {}});
+    Methods.push_back({name,
+                       "TNotifyEvent",
+                       [method](TComponent& form) { return TNotifyEvent(&static_cast<F&>(form), method); },
+                       {}});
     return *this;
   }
 
   template <class F>
   TFormClassInfo& Handler(const std::string& name, void (F::*method)(TObject*, char32_t&)) {
-    Methods.push_back({name, "TKeyPressEvent", {},
-                       [method](TComponent& form) { return TKeyPressEvent(&static_cast<F&>(form), method); }});
+    Methods.push_back({name, "TKeyPressEvent", {}, [method](TComponent& form) {
+                         return TKeyPressEvent(&static_cast<F&>(form), method);
+                       }});
     return *this;
   }
 

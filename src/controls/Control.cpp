@@ -11,10 +11,30 @@
 #include "PopupMenu.h"
 #include "Toolkit.h"
 
-void TFont::SetName(const std::string& name) { if (FName != name) { FName = name; Changed(); } }
-void TFont::SetHeight(int height) { if (FHeight != height) { FHeight = height; Changed(); } }
-void TFont::SetColor(TColor color) { if (FColor != color) { FColor = color; Changed(); } }
-void TFont::SetStyle(TFontStyles style) { if (FStyle != style) { FStyle = style; Changed(); } }
+void TFont::SetName(const std::string& name) {
+  if (FName != name) {
+    FName = name;
+    Changed();
+  }
+}
+void TFont::SetHeight(int height) {
+  if (FHeight != height) {
+    FHeight = height;
+    Changed();
+  }
+}
+void TFont::SetColor(TColor color) {
+  if (FColor != color) {
+    FColor = color;
+    Changed();
+  }
+}
+void TFont::SetStyle(TFontStyles style) {
+  if (FStyle != style) {
+    FStyle = style;
+    Changed();
+  }
+}
 
 void TFont::Copy(const TFont& other) {
   FName = other.FName;
@@ -226,10 +246,18 @@ void TControl::SetCursor(TCursor cursor) {
   FCursor = cursor;
   if (!FWidget) return;
   switch (cursor) {
-    case crHandPoint: FWidget->setCursor(Qt::PointingHandCursor); break;
-    case crIBeam: FWidget->setCursor(Qt::IBeamCursor); break;
-    case crArrow: FWidget->setCursor(Qt::ArrowCursor); break;
-    case crDefault: FWidget->unsetCursor(); break;
+    case crHandPoint:
+      FWidget->setCursor(Qt::PointingHandCursor);
+      break;
+    case crIBeam:
+      FWidget->setCursor(Qt::IBeamCursor);
+      break;
+    case crArrow:
+      FWidget->setCursor(Qt::ArrowCursor);
+      break;
+    case crDefault:
+      FWidget->unsetCursor();
+      break;
   }
 }
 
@@ -340,15 +368,23 @@ void TWinControl::CollectTabStops(std::vector<TWinControl*>& stops) const {
 
 namespace {
 
-const TNamedValues<TColor> ColorNames = {
-    {"clBlack", clBlack},         {"clBlue", clBlue},       {"clBtnFace", clBtnFace},
-    {"clBtnText", clBtnText},     {"clGreen", clGreen},     {"clHighlight", clHighlight},
-    {"clHighlightText", clHighlightText}, {"clInfoBk", clInfoBk}, {"clInfoText", clInfoText},
-    {"clRed", clRed},             {"clWhite", clWhite},     {"clWindow", clWindow},
-    {"clWindowText", clWindowText}};
+const TNamedValues<TColor> ColorNames = {{"clBlack", clBlack},
+                                         {"clBlue", clBlue},
+                                         {"clBtnFace", clBtnFace},
+                                         {"clBtnText", clBtnText},
+                                         {"clGreen", clGreen},
+                                         {"clHighlight", clHighlight},
+                                         {"clHighlightText", clHighlightText},
+                                         {"clInfoBk", clInfoBk},
+                                         {"clInfoText", clInfoText},
+                                         {"clRed", clRed},
+                                         {"clWhite", clWhite},
+                                         {"clWindow", clWindow},
+                                         {"clWindowText", clWindowText}};
 const TNamedValues<TAlign> AlignNames = {{"alNone", alNone}, {"alTop", alTop},     {"alBottom", alBottom},
                                          {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}};
-const TNamedValues<unsigned> AnchorNames = {{"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+const TNamedValues<unsigned> AnchorNames = {
+    {"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
 const TNamedValues<unsigned> StyleNames = {
     {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
 const TNamedValues<TCursor> CursorNames = {

@@ -8,7 +8,8 @@
 #include "WindowFrame.h"
 
 void ShowMessage(const std::string& text) {
-  controls::TScreenCentredMessageBox box(QMessageBox::NoIcon, Application ? QString::fromStdString(Application->Title()) : QString(),
+  controls::TScreenCentredMessageBox box(QMessageBox::NoIcon,
+                                         Application ? QString::fromStdString(Application->Title()) : QString(),
                                          QString::fromStdString(text));
   box.setObjectName("MessageBox");
   QPushButton* ok = box.addButton(QMessageBox::Ok);

@@ -37,14 +37,19 @@ std::u32string TypedCharacters(const QKeyEvent* event) {
   const int key = event->key();
   const Qt::KeyboardModifiers mods = event->modifiers();
   switch (key) {
-    case Qt::Key_Backspace: return mods & Qt::ControlModifier ? U"\x7f" : U"\b";
+    case Qt::Key_Backspace:
+      return mods & Qt::ControlModifier ? U"\x7f" : U"\b";
     case Qt::Key_Return:
-    case Qt::Key_Enter: return U"\r";
-    case Qt::Key_Escape: return U"\x1b";
+    case Qt::Key_Enter:
+      return U"\r";
+    case Qt::Key_Escape:
+      return U"\x1b";
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-    case Qt::Key_Delete: return {};
-    default: break;
+    case Qt::Key_Delete:
+      return {};
+    default:
+      break;
   }
   if (mods & Qt::AltModifier) return {};
   if (mods & Qt::ControlModifier) {
@@ -81,9 +86,8 @@ class TEditWidget : public QLineEdit {
     QAccessible::installFactory(AccessibleFactory);
     setValidator(new TLengthLimit(this));
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
-      Owner->UserChangedText(text.toStdString());
-    });
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Owner->UserChangedText(text.toStdString()); });
   }
   TEdit* Owner;
 
@@ -214,7 +218,9 @@ bool TEdit::FilterKey(char32_t& key) {
 
 void TEdit::SetMaxLength(int length) { FMaxLength = std::max(0, length); }
 
-bool TEdit::AcceptsLength(int length) const { return FMaxLength == 0 || length <= FMaxLength || length <= FWrittenLength; }
+bool TEdit::AcceptsLength(int length) const {
+  return FMaxLength == 0 || length <= FMaxLength || length <= FWrittenLength;
+}
 
 void TEdit::SetReadOnly(bool value) {
   FReadOnly = value;

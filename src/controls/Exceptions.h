@@ -28,8 +28,7 @@ class EListError : public Exception {
 // A fault in a form description. Line and Column are 1-based positions in the text.
 class EReadError : public Exception {
  public:
-  EReadError(std::string message, int line, int column)
-      : Exception(std::move(message)), Line(line), Column(column) {}
+  EReadError(std::string message, int line, int column) : Exception(std::move(message)), Line(line), Column(column) {}
   int Line;
   int Column;
 };

@@ -97,9 +97,15 @@ void TForm::SetWindowState(TWindowState state) {
   FWindowState = state;
   if (!FWidget->isVisible()) return;
   switch (state) {
-    case wsNormal: FWidget->showNormal(); break;
-    case wsMinimized: FWidget->showMinimized(); break;
-    case wsMaximized: FWidget->showMaximized(); break;
+    case wsNormal:
+      FWidget->showNormal();
+      break;
+    case wsMinimized:
+      FWidget->showMinimized();
+      break;
+    case wsMaximized:
+      FWidget->showMaximized();
+      break;
   }
 }
 
@@ -128,8 +134,7 @@ void TForm::Loaded() {
 void TForm::ApplyTabOrder() {
   std::vector<TWinControl*> stops;
   CollectTabStops(stops);
-  for (size_t i = 0; i + 1 < stops.size(); ++i)
-    QWidget::setTabOrder(stops[i]->Handle(), stops[i + 1]->Handle());
+  for (size_t i = 0; i + 1 < stops.size(); ++i) QWidget::setTabOrder(stops[i]->Handle(), stops[i + 1]->Handle());
 }
 
 void TForm::FocusFirstControl() {

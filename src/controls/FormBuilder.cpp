@@ -22,7 +22,8 @@ class TFormReadContext : public TReadContext {
   }
   TKeyPressEvent KeyPressHandler(const std::string& name) const override {
     const TPublishedMethod* m = FClass.FindMethod(name);
-    if (!m || !m->KeyPress) throw Exception("form class " + FClass.Name + " has no TKeyPressEvent handler '" + name + "'");
+    if (!m || !m->KeyPress)
+      throw Exception("form class " + FClass.Name + " has no TKeyPressEvent handler '" + name + "'");
     return m->KeyPress(FForm);
   }
 
@@ -63,7 +64,8 @@ TPropertyValue Prepared(const TPropertyValue& written, const TPropertyInfo& prop
 
 class TBuilder {
  public:
-  TBuilder(TComponent& form, const TFormClassInfo& formClass) : FForm(form), FClass(formClass), FContext(form, formClass) {}
+  TBuilder(TComponent& form, const TFormClassInfo& formClass)
+      : FForm(form), FClass(formClass), FContext(form, formClass) {}
 
   void Build(const TObjectNode& root) {
     // The form stops Loading however the build ends, a throwing setter included.

@@ -15,37 +15,55 @@ using namespace formreader;
 
 std::string KindWanted(const TPropertyInfo& p) {
   switch (p.Kind) {
-    case TPropertyKind::Integer: return "an integer";
-    case TPropertyKind::Boolean: return "True or False";
-    case TPropertyKind::String: return "a string in quotes";
-    case TPropertyKind::Enumeration: return "one of its value names";
-    case TPropertyKind::Set: return "a set of names in [ ]";
-    case TPropertyKind::Strings: return "a list of strings in ( )";
-    case TPropertyKind::Color: return "a colour name or an integer";
-    case TPropertyKind::Component: return "the name of a component of class " + p.TypeName;
-    case TPropertyKind::Event: return "the name of a handler of type " + p.TypeName;
+    case TPropertyKind::Integer:
+      return "an integer";
+    case TPropertyKind::Boolean:
+      return "True or False";
+    case TPropertyKind::String:
+      return "a string in quotes";
+    case TPropertyKind::Enumeration:
+      return "one of its value names";
+    case TPropertyKind::Set:
+      return "a set of names in [ ]";
+    case TPropertyKind::Strings:
+      return "a list of strings in ( )";
+    case TPropertyKind::Color:
+      return "a colour name or an integer";
+    case TPropertyKind::Component:
+      return "the name of a component of class " + p.TypeName;
+    case TPropertyKind::Event:
+      return "the name of a handler of type " + p.TypeName;
   }
   return "a value";
 }
 
 std::string KindWritten(const TPropertyValue& v) {
   switch (v.Kind) {
-    case TValueKind::Integer: return "an integer";
-    case TValueKind::String: return "a string";
-    case TValueKind::Identifier: return "the name " + Quoted(v.Text);
-    case TValueKind::Set: return "a set";
-    case TValueKind::List: return "a list";
+    case TValueKind::Integer:
+      return "an integer";
+    case TValueKind::String:
+      return "a string";
+    case TValueKind::Identifier:
+      return "the name " + Quoted(v.Text);
+    case TValueKind::Set:
+      return "a set";
+    case TValueKind::List:
+      return "a list";
   }
   return "a value";
 }
 
 std::string RoleHolds(TClassRole role) {
   switch (role) {
-    case TClassRole::Form: return "controls, containers and menus";
-    case TClassRole::Container: return "controls and containers";
-    case TClassRole::Control: return "no nested objects";
+    case TClassRole::Form:
+      return "controls, containers and menus";
+    case TClassRole::Container:
+      return "controls and containers";
+    case TClassRole::Control:
+      return "no nested objects";
     case TClassRole::Menu:
-    case TClassRole::MenuItem: return "menu items";
+    case TClassRole::MenuItem:
+      return "menu items";
   }
   return "nothing";
 }
@@ -65,8 +83,8 @@ class TChecker {
     FSeen.emplace(root.Name, &root);
     if (root.ClassName != FClass.Name)
       Fail(FFile, root.Line, root.Column,
-           "the form " + Quoted(root.Name) + " is of class " + Quoted(root.ClassName) + ", but this description is read into a " +
-               FClass.Name);
+           "the form " + Quoted(root.Name) + " is of class " + Quoted(root.ClassName) +
+               ", but this description is read into a " + FClass.Name);
     CheckProperties(root, FClass.Info);
     for (const TObjectNode& child : root.Children) CheckObject(child, FClass.Info, root);
 
@@ -108,7 +126,8 @@ class TChecker {
     const TClassInfo* info = FClass.Registry->Find(node.ClassName);
     if (!info)
       Fail(FFile, node.Line, node.Column,
-           "unknown class " + Quoted(node.ClassName) + Choices("valid classes are:", FClass.Registry->Names(), "no class can be created"));
+           "unknown class " + Quoted(node.ClassName) +
+               Choices("valid classes are:", FClass.Registry->Names(), "no class can be created"));
     if (!info->Create)
       Fail(FFile, node.Line, node.Column,
            "class " + node.ClassName + " cannot be created" +
@@ -174,7 +193,8 @@ class TChecker {
       case TPropertyKind::Enumeration:
         if (v.Kind != TValueKind::Identifier) wrongKind();
         if (!Contains(property.Choices, v.Text))
-          fail("invalid value " + Quoted(v.Text) + " for" + of + Choices("valid values are:", property.Choices, "it has no values"));
+          fail("invalid value " + Quoted(v.Text) + " for" + of +
+               Choices("valid values are:", property.Choices, "it has no values"));
         return;
       case TPropertyKind::Color:
         if (v.Kind == TValueKind::Integer) return checkRange();
@@ -189,7 +209,8 @@ class TChecker {
         std::set<std::string> elements;
         for (const std::string& e : v.Items) {
           if (!Contains(property.Choices, e))
-            fail("invalid element " + Quoted(e) + " in" + of + Choices("valid elements are:", property.Choices, "it has no elements"));
+            fail("invalid element " + Quoted(e) + " in" + of +
+                 Choices("valid elements are:", property.Choices, "it has no elements"));
           if (!elements.insert(e).second) fail("element " + Quoted(e) + " appears twice in" + of);
         }
         return;
@@ -219,7 +240,8 @@ class TChecker {
         const std::string valid = Choices("handlers of type " + property.TypeName + " are:", fitting,
                                           "the form has no handler of type " + property.TypeName);
         const TPublishedMethod* method = FClass.FindMethod(v.Text);
-        if (!method) fail("unknown handler " + Quoted(v.Text) + " for event " + Quoted(p.Name) + " of " + node.ClassName + valid);
+        if (!method)
+          fail("unknown handler " + Quoted(v.Text) + " for event " + Quoted(p.Name) + " of " + node.ClassName + valid);
         if (method->EventType != property.TypeName)
           fail("handler " + Quoted(v.Text) + " is a " + method->EventType + ", but event " + Quoted(p.Name) + " of " +
                node.ClassName + " takes a " + property.TypeName + valid);

@@ -52,14 +52,29 @@ class TLexer {
       ReadString(t);
     } else {
       switch (c) {
-        case '=': t.Kind = TToken::Equals; break;
-        case ':': t.Kind = TToken::Colon; break;
-        case '[': t.Kind = TToken::LBracket; break;
-        case ']': t.Kind = TToken::RBracket; break;
-        case '(': t.Kind = TToken::LParen; break;
-        case ')': t.Kind = TToken::RParen; break;
-        case ',': t.Kind = TToken::Comma; break;
-        default: Fail(FFile, t.Line, t.Column, "unexpected character " + Quoted(FText.substr(FPos, 1)));
+        case '=':
+          t.Kind = TToken::Equals;
+          break;
+        case ':':
+          t.Kind = TToken::Colon;
+          break;
+        case '[':
+          t.Kind = TToken::LBracket;
+          break;
+        case ']':
+          t.Kind = TToken::RBracket;
+          break;
+        case '(':
+          t.Kind = TToken::LParen;
+          break;
+        case ')':
+          t.Kind = TToken::RParen;
+          break;
+        case ',':
+          t.Kind = TToken::Comma;
+          break;
+        default:
+          Fail(FFile, t.Line, t.Column, "unexpected character " + Quoted(FText.substr(FPos, 1)));
       }
       Advance();
     }
@@ -79,9 +94,7 @@ class TLexer {
       ++FColumn;
     }
   }
-  char Peek(std::size_t ahead = 0) const {
-    return FPos + ahead < FText.size() ? FText[FPos + ahead] : '\0';
-  }
+  char Peek(std::size_t ahead = 0) const { return FPos + ahead < FText.size() ? FText[FPos + ahead] : '\0'; }
   void MarkEnd() {
     FEndLine = FLine;
     FEndColumn = FColumn;
@@ -184,11 +197,16 @@ class TLexer {
 
 std::string Describe(const TLexeme& t) {
   switch (t.Kind) {
-    case TToken::End: return "end of text";
-    case TToken::Name: return Quoted(t.Text);
-    case TToken::String: return "string " + Quoted(t.Text);
-    case TToken::Integer: return "number " + Shown(t.Raw);
-    default: return Quoted(t.Raw);
+    case TToken::End:
+      return "end of text";
+    case TToken::Name:
+      return Quoted(t.Text);
+    case TToken::String:
+      return "string " + Quoted(t.Text);
+    case TToken::Integer:
+      return "number " + Shown(t.Raw);
+    default:
+      return Quoted(t.Raw);
   }
 }
 
@@ -205,8 +223,7 @@ class TParser {
 
   TObjectNode Parse() {
     Next();
-    if (!IsWord(FToken, "object"))
-      Error("expected 'object' to begin the form description, found " + Describe(FToken));
+    if (!IsWord(FToken, "object")) Error("expected 'object' to begin the form description, found " + Describe(FToken));
     TObjectNode root = ParseObject(1);
     if (FToken.Kind != TToken::End) Error("text after the final 'end': found " + Describe(FToken));
     return root;
@@ -313,8 +330,7 @@ class TParser {
           Next();
         }
         if (FToken.Kind != TToken::RParen)
-          Error("expected a string or ')' in the list of property " + Quoted(property) + ", found " +
-                Describe(FToken));
+          Error("expected a string or ')' in the list of property " + Quoted(property) + ", found " + Describe(FToken));
         Next();
         return v;
       default:

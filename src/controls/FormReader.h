@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ClassInfo.h"
 #include "Component.h"
 #include "Exceptions.h"
-#include "ClassInfo.h"
 
 // Descriptions nest at most this many objects deep, the form included, and hold at most this
 // many bytes, so that no input can exhaust the stack or the memory of the reader.

@@ -17,7 +17,8 @@ int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const long long p = static_cast<long long>(a) * b;
   const long long half = std::llabs(c) / 2;
-  long long q = ((p < 0) != (c < 0)) ? -((std::llabs(p) + half) / std::llabs(c)) : (std::llabs(p) + half) / std::llabs(c);
+  long long q =
+      ((p < 0) != (c < 0)) ? -((std::llabs(p) + half) / std::llabs(c)) : (std::llabs(p) + half) / std::llabs(c);
   return static_cast<int>(q);
 }
 
@@ -98,7 +99,6 @@ void TWinControl::ChangeScale(int m, int d) {
   for (TControl* c : FControls) c->ChangeScale(m, d);
 }
 
-
 void TForm::ScaleForDisplay() {
   // Scaling, once, for the display the form is created on: the font follows the resolution,
   // and the stored geometry follows the line height that the font then has. The outer size of
@@ -121,8 +121,10 @@ int TForm::ContentHeight() const {
   int height = 0, lowest = 0;
   for (TControl* c : FControls) {
     if (!c->Visible()) continue;
-    if (c->Align() == alTop || c->Align() == alBottom) height += c->Height();
-    else if (c->Align() == alNone) lowest = std::max(lowest, c->Top() + c->Height());
+    if (c->Align() == alTop || c->Align() == alBottom)
+      height += c->Height();
+    else if (c->Align() == alNone)
+      lowest = std::max(lowest, c->Top() + c->Height());
   }
   return std::max(height, lowest);
 }
@@ -163,4 +165,3 @@ void TForm::ScrollIntoView(QWidget* widget) {
   else if (rect.bottom() >= top + shown)
     FScrollBar->setValue(std::min(rect.top(), rect.bottom() + 1 - shown));
 }
-

@@ -49,9 +49,15 @@ void TPanel::SetBevelOuter(TBevelCut bevel) {
   FBevelOuter = bevel;
   auto* frame = static_cast<QFrame*>(FWidget);
   switch (bevel) {
-    case bvNone: frame->setFrameStyle(QFrame::NoFrame); break;
-    case bvLowered: frame->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
-    case bvRaised: frame->setFrameStyle(QFrame::Panel | QFrame::Raised); break;
+    case bvNone:
+      frame->setFrameStyle(QFrame::NoFrame);
+      break;
+    case bvLowered:
+      frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      break;
+    case bvRaised:
+      frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+      break;
   }
   frame->setLineWidth(1);
 }

@@ -22,4 +22,3 @@ class TPanel : public TWinControl {
  private:
   TBevelCut FBevelOuter = bvRaised;
 };
-

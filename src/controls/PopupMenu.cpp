@@ -21,8 +21,10 @@ TMenuItem::~TMenuItem() {
 void TMenuItem::SetCaption(const std::string& caption) {
   FCaption = caption;
   FAction->setSeparator(IsSeparator());
-  if (FMenu) FMenu->AssignAccessKeys();
-  else FAction->setText(QString::fromStdString(caption));
+  if (FMenu)
+    FMenu->AssignAccessKeys();
+  else
+    FAction->setText(QString::fromStdString(caption));
 }
 
 std::string TMenuItem::ShownCaption() const { return FAction->text().toStdString(); }
@@ -73,9 +75,7 @@ void TPopupMenu::AssignAccessKeys() {
   }
 }
 
-void TPopupMenu::Popup(int x, int y) {
-  FMenu->popup(QPoint(x, y));
-}
+void TPopupMenu::Popup(int x, int y) { FMenu->popup(QPoint(x, y)); }
 
 void TPopupMenu::Publish(TClassRegistry& registry) {
   TPublishing<TPopupMenu>(registry, nullptr, TClassRole::Menu,

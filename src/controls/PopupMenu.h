@@ -69,4 +69,3 @@ class TPopupMenu : public TComponent {
   QMenu* FMenu;
   std::vector<TMenuItem*> FItems;
 };
-

@@ -8,15 +8,24 @@ QColor ToQColor(TColor color) {
   if (color & 0x80000000u) {
     const QPalette palette = QApplication::palette();
     switch (color) {
-      case clWindow: return palette.color(QPalette::Base);
-      case clWindowText: return palette.color(QPalette::Text);
-      case clBtnFace: return palette.color(QPalette::Window);
-      case clBtnText: return palette.color(QPalette::ButtonText);
-      case clHighlight: return palette.color(QPalette::Highlight);
-      case clHighlightText: return palette.color(QPalette::HighlightedText);
-      case clInfoBk: return palette.color(QPalette::ToolTipBase);
-      case clInfoText: return palette.color(QPalette::ToolTipText);
-      default: return palette.color(QPalette::WindowText);
+      case clWindow:
+        return palette.color(QPalette::Base);
+      case clWindowText:
+        return palette.color(QPalette::Text);
+      case clBtnFace:
+        return palette.color(QPalette::Window);
+      case clBtnText:
+        return palette.color(QPalette::ButtonText);
+      case clHighlight:
+        return palette.color(QPalette::Highlight);
+      case clHighlightText:
+        return palette.color(QPalette::HighlightedText);
+      case clInfoBk:
+        return palette.color(QPalette::ToolTipBase);
+      case clInfoText:
+        return palette.color(QPalette::ToolTipText);
+      default:
+        return palette.color(QPalette::WindowText);
     }
   }
   return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));

@@ -17,9 +17,8 @@ inline constexpr std::array<std::uint8_t, FlagCount> FlagBits = {0, 1, 2, 3, 4, 
 
 // The labels of the flags, in the same order as FlagBits.
 inline constexpr std::array<std::string_view, FlagCount> FlagLabels = {
-    "No Health",     "No Powerups",   "Weapons Stay", "No Falling",
-    "Instant Items", "Same Level",    "No Armor",     "Infinite Ammo",
-    "No Footsteps",  "Allow Lean",    "Old Sniperrifle", "German Shotgun"};
+    "No Health", "No Powerups",   "Weapons Stay", "No Falling", "Instant Items",   "Same Level",
+    "No Armor",  "Infinite Ammo", "No Footsteps", "Allow Lean", "Old Sniperrifle", "German Shotgun"};
 
 // Every bit except the sign bit; decoding it ticks all twelve flags.
 inline constexpr std::int32_t SelectAllValue = 2147483647;
@@ -54,12 +53,12 @@ std::string MakeCommandText(std::int32_t value);
 // ParseFlagValue and gives None exactly when ParseFlagValue gives 0 or more, so a caller that
 // has to tell the user why a value was refused never needs a second copy of those rules.
 enum class FlagValueProblem {
-    None,        // a valid flag value
-    Empty,       // nothing left after trimming
-    NotANumber,  // a character that no form of the number accepts, or no digits at all
-    Negative,    // reads as a number below zero; hexadecimal 80000000 to FFFFFFFF among them
-    OutOfRange,  // a number too large for 32 bits: above 2147483647, below -2147483648, or
-                 // more than eight significant hexadecimal digits
+  None,        // a valid flag value
+  Empty,       // nothing left after trimming
+  NotANumber,  // a character that no form of the number accepts, or no digits at all
+  Negative,    // reads as a number below zero; hexadecimal 80000000 to FFFFFFFF among them
+  OutOfRange,  // a number too large for 32 bits: above 2147483647, below -2147483648, or
+               // more than eight significant hexadecimal digits
 };
 
 FlagValueProblem ExplainFlagValue(std::string_view text);

@@ -18,26 +18,26 @@ std::string_view TForm1::Description() { return MainFormDescription; }
 
 const TFormClassInfo& TForm1::ClassInfo() {
   static const TFormClassInfo info = TFormClassInfo(ClassName)
-      .Field("CheckListBox1", &TForm1::CheckListBox1)
-      .Field("PopupMenu1", &TForm1::PopupMenu1)
-      .Field("SelectAll1", &TForm1::SelectAll1)
-      .Field("DeselectAll1", &TForm1::DeselectAll1)
-      .Field("N1", &TForm1::N1)
-      .Field("Cancel1", &TForm1::Cancel1)
-      .Field("Panel2", &TForm1::Panel2)
-      .Field("Label1", &TForm1::Label1)
-      .Field("GroupBox1", &TForm1::GroupBox1)
-      .Field("EFlag", &TForm1::EFlag)
-      .Field("GroupBox2", &TForm1::GroupBox2)
-      .Field("ECmd", &TForm1::ECmd)
-      .Field("Label2", &TForm1::Label2)
-      .Handler("EFlagChange", &TForm1::EFlagChange)
-      .Handler("DeselectAll1Click", &TForm1::DeselectAll1Click)
-      .Handler("SelectAll1Click", &TForm1::SelectAll1Click)
-      .Handler("Label1Click", &TForm1::Label1Click)
-      .Handler("FormShow", &TForm1::FormShow)
-      .Handler("CheckListBox1ClickCheck", &TForm1::CheckListBox1ClickCheck)
-      .Handler("EFlagKeyPress", &TForm1::EFlagKeyPress);
+                                         .Field("CheckListBox1", &TForm1::CheckListBox1)
+                                         .Field("PopupMenu1", &TForm1::PopupMenu1)
+                                         .Field("SelectAll1", &TForm1::SelectAll1)
+                                         .Field("DeselectAll1", &TForm1::DeselectAll1)
+                                         .Field("N1", &TForm1::N1)
+                                         .Field("Cancel1", &TForm1::Cancel1)
+                                         .Field("Panel2", &TForm1::Panel2)
+                                         .Field("Label1", &TForm1::Label1)
+                                         .Field("GroupBox1", &TForm1::GroupBox1)
+                                         .Field("EFlag", &TForm1::EFlag)
+                                         .Field("GroupBox2", &TForm1::GroupBox2)
+                                         .Field("ECmd", &TForm1::ECmd)
+                                         .Field("Label2", &TForm1::Label2)
+                                         .Handler("EFlagChange", &TForm1::EFlagChange)
+                                         .Handler("DeselectAll1Click", &TForm1::DeselectAll1Click)
+                                         .Handler("SelectAll1Click", &TForm1::SelectAll1Click)
+                                         .Handler("Label1Click", &TForm1::Label1Click)
+                                         .Handler("FormShow", &TForm1::FormShow)
+                                         .Handler("CheckListBox1ClickCheck", &TForm1::CheckListBox1ClickCheck)
+                                         .Handler("EFlagKeyPress", &TForm1::EFlagKeyPress);
   return info;
 }
 
@@ -69,7 +69,8 @@ void TForm1::ApplyFlags(std::int32_t Value) {
     // Marks written here are not the user's toggles, and the check handler is called once
     // below instead of once per mark.
     CheckListBox1->OnClickCheck = nullptr;
-    const TScopeExit reattach([this] { CheckListBox1->OnClickCheck = TNotifyEvent(this, &TForm1::CheckListBox1ClickCheck); });
+    const TScopeExit reattach(
+        [this] { CheckListBox1->OnClickCheck = TNotifyEvent(this, &TForm1::CheckListBox1ClickCheck); });
     const FlagMarks marks = DecodeFlags(Value);
     for (int i = 0; i < FlagCount; ++i) CheckListBox1->SetChecked(i, marks[i]);
   }

@@ -97,7 +97,8 @@ char32_t DecodeUtf8(std::string_view character) {
   const auto lead = static_cast<unsigned char>(character[0]);
   if (character.size() == 1) return lead;
   char32_t point = lead & (0x7Fu >> character.size());
-  for (std::size_t i = 1; i < character.size(); ++i) point = (point << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
+  for (std::size_t i = 1; i < character.size(); ++i)
+    point = (point << 6) | (static_cast<unsigned char>(character[i]) & 0x3Fu);
   return point;
 }
 

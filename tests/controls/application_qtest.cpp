@@ -9,15 +9,15 @@
 #include <memory>
 #include <new>
 
-#include "Dialogs.h"
-#include "EventLog.h"
 #include "Application.h"
 #include "ApplicationHost.h"
-#include "Form.h"
-#include "QtTestSupport.h"
+#include "Dialogs.h"
 #include "Edit.h"
+#include "EventLog.h"
+#include "Form.h"
 #include "GroupBox.h"
 #include "Label.h"
+#include "QtTestSupport.h"
 
 namespace {
 
@@ -30,11 +30,16 @@ class TQuietAbort : public EAbort {
 
 void Throw(TErrorKind kind) {
   switch (kind) {
-    case TErrorKind::Abort: throw EAbort();
-    case TErrorKind::DerivedAbort: throw TQuietAbort();
-    case TErrorKind::Plain: throw Exception("Not enough storage is available");
-    case TErrorKind::ListError: throw EListError("List index out of bounds (12)");
-    case TErrorKind::BadAlloc: throw std::bad_alloc();
+    case TErrorKind::Abort:
+      throw EAbort();
+    case TErrorKind::DerivedAbort:
+      throw TQuietAbort();
+    case TErrorKind::Plain:
+      throw Exception("Not enough storage is available");
+    case TErrorKind::ListError:
+      throw EListError("List index out of bounds (12)");
+    case TErrorKind::BadAlloc:
+      throw std::bad_alloc();
   }
 }
 
@@ -64,8 +69,8 @@ class ApplicationTest : public QObject {
     QTest::newRow("EAbort") << int(TErrorKind::Abort) << false << "";
     QTest::newRow("class derived from EAbort") << int(TErrorKind::DerivedAbort) << false << "";
     QTest::newRow("Exception") << int(TErrorKind::Plain) << true << "Not enough storage is available.";
-    QTest::newRow("class derived from Exception") << int(TErrorKind::ListError) << true
-                                                  << "List index out of bounds (12)";
+    QTest::newRow("class derived from Exception")
+        << int(TErrorKind::ListError) << true << "List index out of bounds (12)";
     QTest::newRow("std::bad_alloc") << int(TErrorKind::BadAlloc) << true
                                     << QString::fromStdString(TApplication::ErrorBoxText(std::bad_alloc().what()));
   }
@@ -96,18 +101,30 @@ class ApplicationTest : public QObject {
   void errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "abc" << "abc.";
-    QTest::newRow("digit") << "42" << "42.";
-    QTest::newRow("question mark") << "why?" << "why?.";
-    QTest::newRow("colon") << "a:" << "a:.";
-    QTest::newRow("full stop") << "done." << "done.";
-    QTest::newRow("exclamation mark") << "wow!" << "wow!";
-    QTest::newRow("closing parenthesis") << "(x)" << "(x)";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("slash, just above the full stop") << "a/" << "a/.";
-    QTest::newRow("blank") << "a " << "a ";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "abc"
+                            << "abc.";
+    QTest::newRow("digit") << "42"
+                           << "42.";
+    QTest::newRow("question mark") << "why?"
+                                   << "why?.";
+    QTest::newRow("colon") << "a:"
+                           << "a:.";
+    QTest::newRow("full stop") << "done."
+                               << "done.";
+    QTest::newRow("exclamation mark") << "wow!"
+                                      << "wow!";
+    QTest::newRow("closing parenthesis") << "(x)"
+                                         << "(x)";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("slash, just above the full stop") << "a/"
+                                                     << "a/.";
+    QTest::newRow("blank") << "a "
+                           << "a ";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("two-byte character") << QString(QChar(0x00E9)) << QString(QChar(0x00E9)) + ".";
   }
 
@@ -172,8 +189,10 @@ class ApplicationTest : public QObject {
     testsupport::TModalWatch watch;
     QWidget* grabbedWhileBoxUp = line;
     watch.OnBox = [&](QMessageBox*) { grabbedWhileBoxUp = QWidget::mouseGrabber(); };
-    if (path == 0) edit->SetText("5");
-    else QTest::keyClick(line, Qt::Key_5);
+    if (path == 0)
+      edit->SetText("5");
+    else
+      QTest::keyClick(line, Qt::Key_5);
 
     QCOMPARE(int(watch.Seen().size()), 1);
     QCOMPARE(watch.Seen().front().Text, QString("Out of system resources."));
@@ -187,8 +206,10 @@ class ApplicationTest : public QObject {
     QTest::keyClick(line, Qt::Key_6);
     QCOMPARE(edit->Text(), std::string(path == 2 ? "6" : "56"));
     QCOMPARE(int(watch.Seen().size()), 1);
-    if (path == 2) QCOMPARE(changes.Count(), 1);
-    else QCOMPARE(handler.Count(), 2);
+    if (path == 2)
+      QCOMPARE(changes.Count(), 1);
+    else
+      QCOMPARE(handler.Count(), 2);
   }
 };
 

@@ -8,10 +8,10 @@
 #include <QTest>
 #include <memory>
 
-#include "CheckListBox.h"
-#include "EventLog.h"
 #include "Application.h"
 #include "ApplicationHost.h"
+#include "CheckListBox.h"
+#include "EventLog.h"
 #include "Form.h"
 #include "QtTestSupport.h"
 
@@ -38,10 +38,18 @@ class CheckListTest : public QObject {
     const int strip = List->CheckStripWidth();
     int x = rect.left() + 2;
     switch (place) {
-      case TPlace::InStrip: x = rect.left() + strip / 2; break;
-      case TPlace::LastStripPixel: x = rect.left() + strip - 1; break;
-      case TPlace::FirstPixelAfterStrip: x = rect.left() + strip; break;
-      case TPlace::OnText: x = rect.left() + strip + 20; break;
+      case TPlace::InStrip:
+        x = rect.left() + strip / 2;
+        break;
+      case TPlace::LastStripPixel:
+        x = rect.left() + strip - 1;
+        break;
+      case TPlace::FirstPixelAfterStrip:
+        x = rect.left() + strip;
+        break;
+      case TPlace::OnText:
+        x = rect.left() + strip + 20;
+        break;
     }
     return QPoint(x, rect.center().y());
   }

@@ -11,11 +11,11 @@
 #include <QTest>
 #include <memory>
 
-#include "EventLog.h"
 #include "Application.h"
+#include "Edit.h"
+#include "EventLog.h"
 #include "Form.h"
 #include "QtTestSupport.h"
-#include "Edit.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <memory>
 
-#include "EventLog.h"
 #include "Application.h"
+#include "Edit.h"
+#include "EventLog.h"
 #include "Form.h"
 #include "QtTestSupport.h"
-#include "Edit.h"
 
 class EditDropTest : public QObject {
   Q_OBJECT

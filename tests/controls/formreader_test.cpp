@@ -1,12 +1,13 @@
 // The form-description reader against the plain test registry: where each fault is reported,
 // that nothing is built from a faulty description, and how a sound one is built.
 
+#include "FormReader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "FormReader.h"
 #include "TestRegistry.h"
 
 namespace {
@@ -76,7 +77,9 @@ std::string MinimalForm(const std::string& editClass = "TEdit", const std::strin
          "  object CheckListBox1: TCheckListBox\n"
          "  end\n"
          "  object Panel2: TPanel\n"
-         "    object " + editName + ": " + editClass + "\n"
+         "    object " +
+         editName + ": " + editClass +
+         "\n"
          "    end\n"
          "  end\n"
          "  object PopupMenu1: TPopupMenu\n"
@@ -149,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "missing 'end' of object 'Form1'"},
         TFaultCase{"MissingEndInsideNested", "object Form1: TTestForm\n  object P: TPanel\n", 2, 19,
                    "missing 'end' of object 'P' begun at 2:10"},
-        TFaultCase{"TextAfterFinalEnd", "object Form1: TTestForm\nend\nend\n", 3, 1, "text after the final 'end': found 'end'"},
+        TFaultCase{"TextAfterFinalEnd", "object Form1: TTestForm\nend\nend\n", 3, 1,
+                   "text after the final 'end': found 'end'"},
         TFaultCase{"NoEquals", Form("  Caption 'x'\n"), 2, 11,
                    "expected '=' after the property name 'Caption', found string 'x'"},
         TFaultCase{"NoValue", Form("  Caption =\n"), 3, 1, "expected a value for property 'Caption', found 'end'"},
@@ -164,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"StringBrokenByCarriageReturn", Form("  Caption = 'abc\r\n"), 2, 13, "unterminated string"},
         TFaultCase{"ControlCharacterInString", Form("  Caption = 'a\x01z'\n"), 2, 15,
                    "control character '\\x01' in a string"},
-        TFaultCase{"InvalidUtf8InString", Form("  Caption = 'a\xC3('\n"), 2, 15, "invalid UTF-8 byte '\\xC3' in a string"},
+        TFaultCase{"InvalidUtf8InString", Form("  Caption = 'a\xC3('\n"), 2, 15,
+                   "invalid UTF-8 byte '\\xC3' in a string"},
         TFaultCase{"OverlongUtf8InString", Form("  Caption = '\xC0\xAF'\n"), 2, 14, "invalid UTF-8 byte '\\xC0'"},
         TFaultCase{"SurrogateInString", Form("  Caption = '\xED\xA0\x80'\n"), 2, 14, "invalid UTF-8 byte '\\xED'"},
         TFaultCase{"ColumnsCountCharactersNotBytes", Form("  Caption = 'Grüße' Foo = 1\n"), 2, 21,
@@ -200,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "TPanel, TPopupMenu"},
         TFaultCase{"AbstractClass", Form("  object C: TControl\n  end\n"), 2, 10,
                    "class TControl cannot be created; valid classes are: TCheckListBox"},
-        TFaultCase{"MenuItemInPanel", Form("  object Panel2: TPanel\n    object N1: TMenuItem\n    end\n  end\n"), 3, 12,
+        TFaultCase{"MenuItemInPanel", Form("  object Panel2: TPanel\n    object N1: TMenuItem\n    end\n  end\n"), 3,
+                   12,
                    "'N1' (TMenuItem) may not be nested in 'Panel2' (TPanel); a TPanel holds controls and containers"},
         TFaultCase{"MenuItemOnForm", Form("  object N1: TMenuItem\n  end\n"), 2, 10,
                    "a TTestForm holds controls, containers and menus"},
@@ -238,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"UnknownEnumerationValue", Form("  Position = poMiddle\n"), 2, 14,
                    "invalid value 'poMiddle' for property 'Position' of TTestForm; valid values are: poDesigned, "
                    "poDefault, poDesktopCenter, poScreenCenter"},
-        TFaultCase{"EnumerationAsString", Form("  Position = 'poDefault'\n"), 2, 14, "takes one of its value names, not a string"},
+        TFaultCase{"EnumerationAsString", Form("  Position = 'poDefault'\n"), 2, 14,
+                   "takes one of its value names, not a string"},
         TFaultCase{"UnknownColour", Form("  Color = clPink\n"), 2, 11,
                    "invalid colour 'clPink' for property 'Color' of TTestForm; valid colours are: clBlack, clRed, "
                    "clBlue, clWindow, clWindowText, clBtnFace, or an integer"},
@@ -252,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "takes a set of names in [ ], not the name 'akLeft'"},
         TFaultCase{"StringForList", Form("  object L: TCheckListBox\n    Items = 'a'\n  end\n"), 3, 13,
                    "takes a list of strings in ( ), not a string"},
-        TFaultCase{"UnknownComponent", Form("  PopupMenu = PopupMenu2\n  object PopupMenu1: TPopupMenu\n  end\n"), 2, 15,
+        TFaultCase{"UnknownComponent", Form("  PopupMenu = PopupMenu2\n  object PopupMenu1: TPopupMenu\n  end\n"), 2,
+                   15,
                    "unknown component 'PopupMenu2' for property 'PopupMenu' of TTestForm; components of class "
                    "TPopupMenu are: PopupMenu1"},
         TFaultCase{"NoComponentOfTheClass", Form("  object L: TLabel\n    FocusControl = Nothing\n  end\n"), 3, 20,
@@ -266,12 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "CheckListBox1ClickCheck, EFlagChange, FormShow, SelectAll1Click"},
         TFaultCase{"KeyPressHandlerForNotifyEvent", Form("  OnShow = EFlagKeyPress\n"), 2, 12,
                    "handler 'EFlagKeyPress' is a TKeyPressEvent, but event 'OnShow' of TTestForm takes a TNotifyEvent"},
-        TFaultCase{"NotifyHandlerForKeyPressEvent", Form("  object E: TEdit\n    OnKeyPress = EFlagChange\n  end\n"), 3, 18,
-                   "takes a TKeyPressEvent; handlers of type TKeyPressEvent are: EFlagKeyPress"},
+        TFaultCase{"NotifyHandlerForKeyPressEvent", Form("  object E: TEdit\n    OnKeyPress = EFlagChange\n  end\n"), 3,
+                   18, "takes a TKeyPressEvent; handlers of type TKeyPressEvent are: EFlagKeyPress"},
         TFaultCase{"HandlerAsString", Form("  OnShow = 'FormShow'\n"), 2, 12,
                    "takes the name of a handler of type TNotifyEvent, not a string"},
-        TFaultCase{"FirstFaultInTextWins", Form("  Foo = 1\n  object A: TPanel\n  end\n  object A: TPanel\n  end\n"), 2, 3,
-                   "unknown property 'Foo'"},
+        TFaultCase{"FirstFaultInTextWins", Form("  Foo = 1\n  object A: TPanel\n  end\n  object A: TPanel\n  end\n"), 2,
+                   3, "unknown property 'Foo'"},
         TFaultCase{"PublishedFieldWithoutComponent", MinimalForm("TEdit", "EFlag2"), 1, 8,
                    "published field 'EFlag' (TEdit) has no component"},
         TFaultCase{"PublishedFieldOfWrongClass", MinimalForm("TLabel"), 5, 12,
@@ -286,12 +294,18 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"SixtyFourLevelsParseButLackFields", NestedPanels(64), 1, 8, "published field"},
         TFaultCase{"TooLarge", std::string(MaxFormTextSize + 1, ' '), 1, 1, "form description is too large"},
         TFaultCase{"LargestAllowedBlank", std::string(MaxFormTextSize, ' '), 1, 1, "found end of text"},
-        TFaultCase{"OneHugeString", Form("  Caption = '" + std::string(500000, 'x') + "\n"), 2, 13, "unterminated string"},
+        TFaultCase{"OneHugeString", Form("  Caption = '" + std::string(500000, 'x') + "\n"), 2, 13,
+                   "unterminated string"},
         TFaultCase{"ManySetElements", Form("  Font.Style = [" + std::string(200000, ',') + "]\n"), 2, 17,
                    "expected a name in the set"},
-        TFaultCase{"BinaryHeader", "\x7F" "ELF\x02\x01\x01\0\0\0"s, 1, 1, "unexpected character '\\x7F'"},
-        TFaultCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFobject Form1: TTestForm\nend\n", 1, 1, "unexpected character '\\xEF'"},
-        TFaultCase{"BinaryAfterHeader", "object Form1: TTestForm\n\xFF\xFE\x00"s, 2, 1, "unexpected character '\\xFF'"}));
+        TFaultCase{"BinaryHeader",
+                   "\x7F"
+                   "ELF\x02\x01\x01\0\0\0"s,
+                   1, 1, "unexpected character '\\x7F'"},
+        TFaultCase{"Utf8ByteOrderMark", "\xEF\xBB\xBFobject Form1: TTestForm\nend\n", 1, 1,
+                   "unexpected character '\\xEF'"},
+        TFaultCase{"BinaryAfterHeader", "object Form1: TTestForm\n\xFF\xFE\x00"s, 2, 1,
+                   "unexpected character '\\xFF'"}));
 
 TEST(FormReader, SoundDescriptionIsBuiltInOrder) {
   TTestForm form;
@@ -299,21 +313,52 @@ TEST(FormReader, SoundDescriptionIsBuiltInOrder) {
 
   // Own properties first, then each nested object as it is created; references wait until all
   // components exist; Loaded runs last, components in creation order and the form at the end.
-  const std::vector<std::string> expected = {
-      "Form1.Caption", "Form1.Font.Height", "Form1.Font.Style", "Form1.Color", "Form1.Position", "Form1.ShowHint",
-      "Form1.OnShow",
-      "new CheckListBox1", "CheckListBox1.Align", "CheckListBox1.Items", "CheckListBox1.ItemHeight",
-      "CheckListBox1.OnClickCheck",
-      "new Panel2", "Panel2.Align", "Panel2.BevelOuter",
-      "new Label1", "Label1.Caption", "Label1.Font.Color",
-      "new GroupBox1", "GroupBox1.Caption",
-      "new EFlag", "EFlag.Left", "EFlag.Anchors", "EFlag.Color", "EFlag.OnChange", "EFlag.Text", "EFlag.MaxLength",
-      "EFlag.ReadOnly", "EFlag.OnKeyPress",
-      "new PopupMenu1", "PopupMenu1.Left", "PopupMenu1.Top",
-      "new SelectAll1", "SelectAll1.Caption", "SelectAll1.OnClick",
-      "Form1.PopupMenu", "CheckListBox1.PopupMenu", "Label1.FocusControl",
-      "Loaded CheckListBox1", "Loaded Panel2", "Loaded Label1", "Loaded GroupBox1", "Loaded EFlag", "Loaded PopupMenu1",
-      "Loaded SelectAll1", "Loaded Form1"};
+  const std::vector<std::string> expected = {"Form1.Caption",
+                                             "Form1.Font.Height",
+                                             "Form1.Font.Style",
+                                             "Form1.Color",
+                                             "Form1.Position",
+                                             "Form1.ShowHint",
+                                             "Form1.OnShow",
+                                             "new CheckListBox1",
+                                             "CheckListBox1.Align",
+                                             "CheckListBox1.Items",
+                                             "CheckListBox1.ItemHeight",
+                                             "CheckListBox1.OnClickCheck",
+                                             "new Panel2",
+                                             "Panel2.Align",
+                                             "Panel2.BevelOuter",
+                                             "new Label1",
+                                             "Label1.Caption",
+                                             "Label1.Font.Color",
+                                             "new GroupBox1",
+                                             "GroupBox1.Caption",
+                                             "new EFlag",
+                                             "EFlag.Left",
+                                             "EFlag.Anchors",
+                                             "EFlag.Color",
+                                             "EFlag.OnChange",
+                                             "EFlag.Text",
+                                             "EFlag.MaxLength",
+                                             "EFlag.ReadOnly",
+                                             "EFlag.OnKeyPress",
+                                             "new PopupMenu1",
+                                             "PopupMenu1.Left",
+                                             "PopupMenu1.Top",
+                                             "new SelectAll1",
+                                             "SelectAll1.Caption",
+                                             "SelectAll1.OnClick",
+                                             "Form1.PopupMenu",
+                                             "CheckListBox1.PopupMenu",
+                                             "Label1.FocusControl",
+                                             "Loaded CheckListBox1",
+                                             "Loaded Panel2",
+                                             "Loaded Label1",
+                                             "Loaded GroupBox1",
+                                             "Loaded EFlag",
+                                             "Loaded PopupMenu1",
+                                             "Loaded SelectAll1",
+                                             "Loaded Form1"};
   EXPECT_EQ(form.Log, expected);
   EXPECT_EQ(form.WritesWhileNotLoading, 0);
   EXPECT_EQ(form.HandlerCalls, 0);
@@ -328,7 +373,8 @@ TEST(FormReader, SoundDescriptionIsBuiltInOrder) {
   EXPECT_FALSE(form.ShowHint);
 
   ASSERT_EQ(form.ComponentCount(), 7);
-  const std::vector<std::string> order = {"CheckListBox1", "Panel2", "Label1", "GroupBox1", "EFlag", "PopupMenu1", "SelectAll1"};
+  const std::vector<std::string> order = {"CheckListBox1", "Panel2",     "Label1",    "GroupBox1",
+                                          "EFlag",         "PopupMenu1", "SelectAll1"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(form.Components(i)->Name(), order[i]);
 
   EXPECT_EQ(form.CheckListBox1, form.FindComponent("CheckListBox1"));
@@ -374,7 +420,7 @@ TEST(FormReader, BoundHandlersRunOnlyAfterReading) {
   EXPECT_EQ(form.HandlerCalls, 5);
   const std::vector<std::string> tail(form.Log.end() - 5, form.Log.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"handler EFlagChange", "handler EFlagKeyPress", "handler SelectAll1Click",
-                                             "handler FormShow", "handler CheckListBox1ClickCheck"}));
+                                            "handler FormShow", "handler CheckListBox1ClickCheck"}));
 }
 
 TEST(FormReader, EventWrittenBeforeTheSetterThatRaisesItStaysQuiet) {
@@ -404,11 +450,11 @@ TEST_P(ThrowingSetter, LeavesTheFormNoLongerLoading) {
   for (int i = 0; i < form.ComponentCount(); ++i) EXPECT_EQ(form.Components(i)->Owner(), &form);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FormReader, ThrowingSetter,
-    testing::Values(
-        TThrowCase{"OnTheForm", Inserted(MinimalForm(), "object Form1", "  FailWith = 'form'\n")},
-        TThrowCase{"OnTheLastComponent", Inserted(MinimalForm(), "object SelectAll1", "      FailWith = 'item'\n")}));
+INSTANTIATE_TEST_SUITE_P(FormReader, ThrowingSetter,
+                         testing::Values(TThrowCase{"OnTheForm",
+                                                    Inserted(MinimalForm(), "object Form1", "  FailWith = 'form'\n")},
+                                         TThrowCase{"OnTheLastComponent", Inserted(MinimalForm(), "object SelectAll1",
+                                                                                   "      FailWith = 'item'\n")}));
 
 TEST(FormReader, ParsedTreeKeepsPositionsAndValues) {
   const TObjectNode root = ParseFormDescription(SoundForm, FileName);
@@ -464,11 +510,11 @@ TEST(ClassInfo, RolesDecideWhatNests) {
   const std::vector<R> roles = {R::Form, R::Control, R::Container, R::Menu, R::MenuItem};
   // Rows: the enclosing role; columns: the nested role, in the order of roles.
   const std::vector<std::vector<bool>> allowed = {
-      {false, true, true, true, false},    // Form
-      {false, false, false, false, false}, // Control
-      {false, true, true, false, false},   // Container
-      {false, false, false, false, true},  // Menu
-      {false, false, false, false, true},  // MenuItem
+      {false, true, true, true, false},     // Form
+      {false, false, false, false, false},  // Control
+      {false, true, true, false, false},    // Container
+      {false, false, false, false, true},   // Menu
+      {false, false, false, false, true},   // MenuItem
   };
   for (std::size_t i = 0; i < roles.size(); ++i)
     for (std::size_t j = 0; j < roles.size(); ++j) {
@@ -481,7 +527,7 @@ TEST(ClassInfo, RolesDecideWhatNests) {
 
 TEST(ClassInfo, RegistryListsOnlyCreatableClassesAndRefusesTwins) {
   EXPECT_EQ(TestRegistry().Names(), (std::vector<std::string>{"TCheckListBox", "TEdit", "TGroupBox", "TLabel",
-                                                               "TMenuItem", "TPanel", "TPopupMenu"}));
+                                                              "TMenuItem", "TPanel", "TPopupMenu"}));
   ASSERT_NE(TestRegistry().Find("TControl"), nullptr);
   EXPECT_EQ(TestRegistry().Find("TButton"), nullptr);
 

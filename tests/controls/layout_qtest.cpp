@@ -5,15 +5,15 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CheckListBox.h"
-#include "Panel.h"
 #include "Application.h"
 #include "ApplicationHost.h"
-#include "Form.h"
-#include "QtTestSupport.h"
+#include "CheckListBox.h"
 #include "Edit.h"
+#include "Form.h"
 #include "GroupBox.h"
 #include "Label.h"
+#include "Panel.h"
+#include "QtTestSupport.h"
 
 namespace {
 
@@ -115,10 +115,10 @@ class LayoutTest : public QObject {
     QTest::addColumn<QSize>("resized");
     QTest::addColumn<QRect>("expected");
     const QRect start(10, 20, 100, 21);  // in a client area of 300 x 200
-    QTest::newRow("left, top and right, wider") << uint(akLeft | akTop | akRight) << QSize(400, 200)
-                                                << QRect(10, 20, 200, 21);
-    QTest::newRow("left, top and right, narrower") << uint(akLeft | akTop | akRight) << QSize(250, 200)
-                                                   << QRect(10, 20, 50, 21);
+    QTest::newRow("left, top and right, wider")
+        << uint(akLeft | akTop | akRight) << QSize(400, 200) << QRect(10, 20, 200, 21);
+    QTest::newRow("left, top and right, narrower")
+        << uint(akLeft | akTop | akRight) << QSize(250, 200) << QRect(10, 20, 50, 21);
     QTest::newRow("left and top, wider") << uint(akLeft | akTop) << QSize(400, 260) << start;
     QTest::newRow("right only, wider") << uint(akRight | akTop) << QSize(400, 200) << QRect(110, 20, 100, 21);
     QTest::newRow("all four, larger") << uint(akLeft | akTop | akRight | akBottom) << QSize(350, 260)

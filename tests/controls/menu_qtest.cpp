@@ -10,16 +10,16 @@
 #include <QTest>
 #include <memory>
 
-#include "CheckListBox.h"
-#include "EventLog.h"
 #include "Application.h"
 #include "ApplicationHost.h"
-#include "Form.h"
-#include "PopupMenu.h"
-#include "QtTestSupport.h"
+#include "CheckListBox.h"
 #include "Edit.h"
+#include "EventLog.h"
+#include "Form.h"
 #include "GroupBox.h"
 #include "Label.h"
+#include "PopupMenu.h"
+#include "QtTestSupport.h"
 
 class MenuTest : public QObject {
   Q_OBJECT

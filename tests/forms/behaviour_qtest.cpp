@@ -3,8 +3,8 @@
 
 #include <QAccessible>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QSignalSpy>
 
 #include "QtTestSupport.h"
@@ -401,9 +401,12 @@ class TBehaviourTest : public QObject {
     QTest::addColumn<bool>("red");
     QTest::addColumn<int>("marks");
     QTest::addColumn<QString>("command");
-    QTest::newRow("ten digits") << "1234567890" << "1234567890" << false << 1441810 << "set dmflags 1441810";
-    QTest::newRow("eleven digits, refused whole") << "12345678901" << "0" << false << 0 << "";
-    QTest::newRow("letters, as a paste") << "12abc" << "12abc" << true << 0 << "set dmflags 0";
+    QTest::newRow("ten digits") << "1234567890"
+                                << "1234567890" << false << 1441810 << "set dmflags 1441810";
+    QTest::newRow("eleven digits, refused whole") << "12345678901"
+                                                  << "0" << false << 0 << "";
+    QTest::newRow("letters, as a paste") << "12abc"
+                                         << "12abc" << true << 0 << "set dmflags 0";
   }
 
   // A write by assistive technology into the value field is the user's paste: the limit holds,
@@ -471,9 +474,12 @@ class TBehaviourTest : public QObject {
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("command");
-    QTest::newRow("five digits after the 0") << false << "12345" << true << "012345" << "set dmflags 57";
-    QTest::newRow("eleven digits, refused whole") << false << "12345678901" << false << "0" << "";
-    QTest::newRow("on the command field") << true << "5" << false << "" << "";
+    QTest::newRow("five digits after the 0") << false << "12345" << true << "012345"
+                                             << "set dmflags 57";
+    QTest::newRow("eleven digits, refused whole") << false << "12345678901" << false << "0"
+                                                  << "";
+    QTest::newRow("on the command field") << true << "5" << false << ""
+                                          << "";
   }
 
   // A drop on the value field is a paste at the drop point; one the limit would cut is refused,

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -61,8 +61,8 @@ class TModalWatch {
     FSeen.push_back(seen);
     if (OnBox) OnBox(box);
     if (box->isVisible()) {
-      if (QAbstractButton* b = box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton())
-                                                    : box->buttons().value(0))
+      if (QAbstractButton* b =
+              box->defaultButton() ? static_cast<QAbstractButton*>(box->defaultButton()) : box->buttons().value(0))
         b->click();
       else
         box->reject();

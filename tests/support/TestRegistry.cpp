@@ -33,10 +33,9 @@ TPropertyInfo Property(std::string name, TPropertyKind kind, F set) {
 
 template <class T>
 TPropertyInfo Integer(std::string name, int T::*member, std::int64_t min = INT32_MIN, std::int64_t max = INT32_MAX) {
-  TPropertyInfo p = Property<T>(std::move(name), TPropertyKind::Integer,
-                                [member](T& c, const TPropertyValue& v, const TReadContext&) {
-                                  c.*member = static_cast<int>(v.Integer);
-                                });
+  TPropertyInfo p = Property<T>(
+      std::move(name), TPropertyKind::Integer,
+      [member](T& c, const TPropertyValue& v, const TReadContext&) { c.*member = static_cast<int>(v.Integer); });
   p.Min = min;
   p.Max = max;
   return p;
@@ -56,20 +55,18 @@ TPropertyInfo String(std::string name, std::string T::*member) {
 
 template <class T, class M>
 TPropertyInfo Enumeration(std::string name, M T::*member, std::vector<std::string> choices) {
-  TPropertyInfo p = Property<T>(std::move(name), TPropertyKind::Enumeration,
-                                [member](T& c, const TPropertyValue& v, const TReadContext&) {
-                                  c.*member = static_cast<M>(v.Integer);
-                                });
+  TPropertyInfo p = Property<T>(
+      std::move(name), TPropertyKind::Enumeration,
+      [member](T& c, const TPropertyValue& v, const TReadContext&) { c.*member = static_cast<M>(v.Integer); });
   p.Choices = std::move(choices);
   return p;
 }
 
 template <class T>
 TPropertyInfo Set(std::string name, unsigned T::*member, std::vector<std::string> choices) {
-  TPropertyInfo p = Property<T>(std::move(name), TPropertyKind::Set,
-                                [member](T& c, const TPropertyValue& v, const TReadContext&) {
-                                  c.*member = static_cast<unsigned>(v.Integer);
-                                });
+  TPropertyInfo p = Property<T>(
+      std::move(name), TPropertyKind::Set,
+      [member](T& c, const TPropertyValue& v, const TReadContext&) { c.*member = static_cast<unsigned>(v.Integer); });
   p.Choices = std::move(choices);
   return p;
 }
@@ -79,11 +76,11 @@ const std::vector<std::uint32_t> ColorValues = {0x000000, 0x0000FF, 0xFF0000, 0x
 
 template <class T>
 TPropertyInfo Color(std::string name, std::uint32_t T::*member) {
-  TPropertyInfo p = Property<T>(std::move(name), TPropertyKind::Color,
-                                [member](T& c, const TPropertyValue& v, const TReadContext&) {
-                                  c.*member = v.Kind == TValueKind::Identifier ? ColorValues.at(v.Integer)
-                                                                               : static_cast<std::uint32_t>(v.Integer);
-                                });
+  TPropertyInfo p =
+      Property<T>(std::move(name), TPropertyKind::Color, [member](T& c, const TPropertyValue& v, const TReadContext&) {
+        c.*member =
+            v.Kind == TValueKind::Identifier ? ColorValues.at(v.Integer) : static_cast<std::uint32_t>(v.Integer);
+      });
   p.Choices = ColorNames;
   p.Min = 0;
   p.Max = 0xFFFFFFFF;
@@ -196,7 +193,8 @@ TClassRegistry MakeRegistry() {
                      Notify<E>("OnChange", &E::OnChange),
                      KeyPress<E>("OnKeyPress", &E::OnKeyPress),
                  }));
-  r.Add(Class<TTestLabel>(controlInfo, TClassRole::Control, {Reference<TTestLabel>("FocusControl", &TTestLabel::FocusControl)}));
+  r.Add(Class<TTestLabel>(controlInfo, TClassRole::Control,
+                          {Reference<TTestLabel>("FocusControl", &TTestLabel::FocusControl)}));
   using L = TTestCheckListBox;
   r.Add(Class<L>(controlInfo, TClassRole::Control,
                  {
@@ -205,12 +203,13 @@ TClassRegistry MakeRegistry() {
                      Integer<L>("ItemHeight", &L::ItemHeight, 1, 1000),
                      Notify<L>("OnClickCheck", &L::OnClickCheck),
                  }));
-  r.Add(Class<TTestPanel>(controlInfo, TClassRole::Container,
-                          {Enumeration<TTestPanel>("BevelOuter", &TTestPanel::BevelOuter, {"bvNone", "bvLowered", "bvRaised"})}));
+  r.Add(Class<TTestPanel>(
+      controlInfo, TClassRole::Container,
+      {Enumeration<TTestPanel>("BevelOuter", &TTestPanel::BevelOuter, {"bvNone", "bvLowered", "bvRaised"})}));
   r.Add(Class<TTestGroupBox>(controlInfo, TClassRole::Container, {}));
-  r.Add(Class<TTestPopupMenu>(nullptr, TClassRole::Menu,
-                              {Integer<TTestPopupMenu>("Left", &TTestPopupMenu::Left),
-                               Integer<TTestPopupMenu>("Top", &TTestPopupMenu::Top)}));
+  r.Add(Class<TTestPopupMenu>(
+      nullptr, TClassRole::Menu,
+      {Integer<TTestPopupMenu>("Left", &TTestPopupMenu::Left), Integer<TTestPopupMenu>("Top", &TTestPopupMenu::Top)}));
   r.Add(Class<TTestMenuItem>(nullptr, TClassRole::MenuItem,
                              {String<TTestMenuItem>("Caption", &TTestMenuItem::Caption),
                               Notify<TTestMenuItem>("OnClick", &TTestMenuItem::OnClick), FailWith()}));

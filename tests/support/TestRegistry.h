@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "ClassInfo.h"
 #include "Component.h"
 #include "Exceptions.h"
-#include "ClassInfo.h"
 
 class TTestPopupMenu;
 
@@ -40,8 +40,8 @@ class TTestFormBase : public TComponent {
   TTestPopupMenu* PopupMenu = nullptr;
   TNotifyEvent OnShow;
 
-  std::vector<std::string> Log;    // "<component>.<property>", "new <component>", "Loaded <component>", "handler <name>"
-  int WritesWhileNotLoading = 0;   // property writes made while Loading() was false
+  std::vector<std::string> Log;   // "<component>.<property>", "new <component>", "Loaded <component>", "handler <name>"
+  int WritesWhileNotLoading = 0;  // property writes made while Loading() was false
   int HandlerCalls = 0;
 };
 
