@@ -13,6 +13,7 @@
 
 #include "Application.h"
 #include "Edit.h"
+#include "EditFixture.h"
 #include "EventLog.h"
 #include "Form.h"
 #include "QtTestSupport.h"
@@ -106,47 +107,15 @@ QStringList Boundaries(QAccessibleTextInterface* text, int offset,
 
 }  // namespace
 
-class EditAccessibleTest : public QObject {
+class EditAccessibleTest : public QObject, protected TEditFixture {
   Q_OBJECT
 
  private:
-  TComponent* Owner = nullptr;
-  TForm* Form = nullptr;
-  TEdit* Edit = nullptr;
-  std::unique_ptr<TEventLog> ChangeLog;
-  std::unique_ptr<TEventLog> KeyLog;
-
-  QLineEdit* Line() const { return static_cast<QLineEdit*>(Edit->Handle()); }
   QAccessibleInterface* Accessible() const { return QAccessible::queryAccessibleInterface(Line()); }
 
-  // The text is written while both slots are empty, so the test starts from no calls at all.
-  void Start(const std::string& text) {
-    Edit->SetText(text);
-    Edit->OnChange = TNotifyEvent(ChangeLog.get(), &TEventLog::Changed);
-    Edit->OnKeyPress = TKeyPressEvent(KeyLog.get(), &TEventLog::KeyPress);
-  }
-
  private slots:
-  void init() {
-    Owner = new TComponent(nullptr);
-    Form = new TForm(Owner);
-    Form->SetBounds(40, 40, 320, 160);
-    Edit = new TEdit(Form);
-    Edit->SetParent(Form);
-    Edit->SetBounds(8, 8, 200, 21);
-    ChangeLog = std::make_unique<TEventLog>();
-    KeyLog = std::make_unique<TEventLog>();
-    ChangeLog->Peek = KeyLog->Peek = [this] { return Line()->text().toStdString(); };
-    // A key filter that refuses every printable character, digits too, and lets the control
-    // characters of Ctrl+Z and the like pass: what assistive technology writes and what is
-    // dropped are the user's pastes and never go through it.
-    KeyLog->Refuse = [](char32_t key) { return key >= 32; };
-  }
-
-  void cleanup() {
-    delete Owner;
-    Owner = nullptr;
-  }
+  void init() { Build(RefusePrintable); }
+  void cleanup() { Destroy(); }
 
   void writes_data() {
     QTest::addColumn<bool>("readOnly");

@@ -12,43 +12,17 @@
 
 #include "Application.h"
 #include "Edit.h"
+#include "EditFixture.h"
 #include "EventLog.h"
 #include "Form.h"
 #include "QtTestSupport.h"
 
-class EditDropTest : public QObject {
+class EditDropTest : public QObject, protected TEditFixture {
   Q_OBJECT
 
- private:
-  TComponent* Owner = nullptr;
-  TForm* Form = nullptr;
-  TEdit* Edit = nullptr;
-  std::unique_ptr<TEventLog> ChangeLog;
-  std::unique_ptr<TEventLog> KeyLog;
-
-  QLineEdit* Line() const { return static_cast<QLineEdit*>(Edit->Handle()); }
-
  private slots:
-  void init() {
-    Owner = new TComponent(nullptr);
-    Form = new TForm(Owner);
-    Form->SetBounds(40, 40, 320, 160);
-    Edit = new TEdit(Form);
-    Edit->SetParent(Form);
-    Edit->SetBounds(8, 8, 200, 21);
-    ChangeLog = std::make_unique<TEventLog>();
-    KeyLog = std::make_unique<TEventLog>();
-    ChangeLog->Peek = KeyLog->Peek = [this] { return Line()->text().toStdString(); };
-    // A key filter that refuses every printable character, digits too, and lets the control
-    // characters of Ctrl+Z and the like pass: what assistive technology writes and what is
-    // dropped are the user's pastes and never go through it.
-    KeyLog->Refuse = [](char32_t key) { return key >= 32; };
-  }
-
-  void cleanup() {
-    delete Owner;
-    Owner = nullptr;
-  }
+  void init() { Build(RefusePrintable); }
+  void cleanup() { Destroy(); }
 
   void drops_data() {
     QTest::addColumn<bool>("readOnly");
@@ -100,9 +74,7 @@ class EditDropTest : public QObject {
     QFETCH(QString, after);
     Edit->SetMaxLength(maxLength);
     Edit->SetReadOnly(readOnly);
-    Edit->SetText(before.toStdString());
-    Edit->OnChange = TNotifyEvent(ChangeLog.get(), &TEventLog::Changed);
-    Edit->OnKeyPress = TKeyPressEvent(KeyLog.get(), &TEventLog::KeyPress);
+    Start(before.toStdString());
     Form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
     QMimeData data;
@@ -136,8 +108,7 @@ class EditDropTest : public QObject {
   // was under way can leave no room for the dropped one.
   void dropChecksAgain() {
     Edit->SetMaxLength(10);
-    Edit->SetText("5");
-    Edit->OnChange = TNotifyEvent(ChangeLog.get(), &TEventLog::Changed);
+    Start("5");
     Form->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
     QMimeData data;

@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "ApplicationHost.h"
 #include "Edit.h"
+#include "EditFixture.h"
 #include "EventLog.h"
 #include "Form.h"
 #include "GroupBox.h"
@@ -40,56 +41,12 @@ bool RefuseLetters(char32_t key) { return QChar::isLetter(key); }
 
 }  // namespace
 
-class EditTest : public QObject {
+class EditTest : public QObject, protected TEditFixture {
   Q_OBJECT
 
- private:
-  TComponent* Owner = nullptr;
-  TForm* Form = nullptr;
-  TEdit* Edit = nullptr;
-  std::unique_ptr<TEventLog> ChangeLog;
-  std::unique_ptr<TEventLog> KeyLog;
-
-  QLineEdit* Line() const { return static_cast<QLineEdit*>(Edit->Handle()); }
-
-  void BindChange() { Edit->OnChange = TNotifyEvent(ChangeLog.get(), &TEventLog::Changed); }
-  void BindKeys() { Edit->OnKeyPress = TKeyPressEvent(KeyLog.get(), &TEventLog::KeyPress); }
-
-  // The text is written while both slots are empty, so the test starts from no calls at all.
-  void Start(const std::string& text) {
-    Edit->SetText(text);
-    BindChange();
-    BindKeys();
-  }
-
-  bool ShowForm() {
-    Form->Show();
-    return QTest::qWaitForWindowActive(Form->Handle());
-  }
-
-  void Paste(const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
-    QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
-  }
-
  private slots:
-  void init() {
-    Owner = new TComponent(nullptr);
-    Form = new TForm(Owner);
-    Form->SetBounds(40, 40, 320, 160);
-    Edit = new TEdit(Form);
-    Edit->SetParent(Form);
-    Edit->SetBounds(8, 8, 200, 21);
-    ChangeLog = std::make_unique<TEventLog>();
-    KeyLog = std::make_unique<TEventLog>();
-    ChangeLog->Peek = KeyLog->Peek = [this] { return Line()->text().toStdString(); };
-    KeyLog->Refuse = RefuseLetters;
-  }
-
-  void cleanup() {
-    delete Owner;
-    Owner = nullptr;
-  }
+  void init() { Build(RefuseLetters); }
+  void cleanup() { Destroy(); }
 
   void codeWrite_data() {
     QTest::addColumn<QString>("before");
