@@ -21,10 +21,11 @@
 #include "Flags.h"
 #include "ServerCommands.h"
 #include "TextQuoting.h"
+#include "ValueReport.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using cli::Json;
 
 constexpr std::string_view ProgramName = "dmflags";
 constexpr int ExitSuccess = 0;
@@ -369,20 +370,6 @@ Outcome Evaluate(std::optional<std::string_view> input, const std::vector<Switch
 
 std::int32_t DroppedBits(const Outcome& outcome) { return outcome.Value & ~flags::AllFlagsValue; }
 
-std::vector<int> BitsOf(std::int32_t value) {
-  std::vector<int> bits;
-  for (int bit = 0; bit < 32; ++bit) {
-    if ((static_cast<std::uint32_t>(value) >> bit) & 1u) bits.push_back(bit);
-  }
-  return bits;
-}
-
-Json FlagJson(int index) {
-  return Json{{"name", flags::FlagLabels[index]},
-              {"bit", flags::FlagBits[index]},
-              {"value", std::int32_t{1} << flags::FlagBits[index]}};
-}
-
 Json OutcomeJson(const Outcome& outcome) {
   Json object;
   object["input"] = outcome.Input ? Json(*outcome.Input) : Json(nullptr);
@@ -395,19 +382,11 @@ Json OutcomeJson(const Outcome& outcome) {
   object["value"] = outcome.Value;
   object["result"] = outcome.Result;
   object["command"] = flags::MakeCommandText(outcome.Result);
-  Json on = Json::array();
-  const flags::FlagMarks marks = flags::DecodeFlags(outcome.Result);
-  for (int i = 0; i < flags::FlagCount; ++i) {
-    if (marks[i]) on.push_back(FlagJson(i));
-  }
-  object["flags"] = std::move(on);
+  object["flags"] = cli::FlagsJson(outcome.Result);
   object["dropped"] = DroppedBits(outcome);
-  object["droppedBits"] = BitsOf(DroppedBits(outcome));
+  object["droppedBits"] = cli::BitsOf(DroppedBits(outcome));
   return object;
 }
-
-// Bytes that are not valid UTF-8 become U+FFFD instead of making the output fail.
-std::string Dump(const Json& json) { return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
 // std::cerr is tied to std::cout, so what was printed before the message is written first and
 // the message appears after the output line that it belongs to.
@@ -424,28 +403,8 @@ void ReportInvalid(const Outcome& outcome, std::optional<long> line) {
 
 void PrintReport(const Outcome& outcome) {
   std::cout << flags::MakeCommandText(outcome.Result) << '\n';
-  const flags::FlagMarks marks = flags::DecodeFlags(outcome.Result);
-  int count = 0;
-  for (bool mark : marks) count += mark ? 1 : 0;
-  if (count == 0) {
-    std::cout << "flags on: none\n";
-  } else {
-    std::cout << "flags on:\n";
-    for (int i = 0; i < flags::FlagCount; ++i) {
-      if (!marks[i]) continue;
-      std::string value = flags::FormatFlagValue(std::int32_t{1} << flags::FlagBits[i]);
-      std::string bit = flags::FormatFlagValue(flags::FlagBits[i]);
-      std::cout << std::string(9 - value.size(), ' ') << value << "  bit " << std::string(2 - bit.size(), ' ') << bit
-                << "  " << flags::FlagLabels[i] << '\n';
-    }
-  }
-  const std::int32_t dropped = DroppedBits(outcome);
-  if (dropped != 0) {
-    const std::vector<int> bits = BitsOf(dropped);
-    std::cout << "dropped: " << flags::FormatFlagValue(dropped) << (bits.size() > 1 ? " (bits" : " (bit");
-    for (std::size_t k = 0; k < bits.size(); ++k) std::cout << (k == 0 ? " " : ", ") << bits[k];
-    std::cout << (bits.size() > 1 ? " belong" : " belongs") << " to no flag)\n";
-  }
+  cli::WriteFlagsOn(std::cout, outcome.Result);
+  cli::WriteBitsLine(std::cout, "dropped", DroppedBits(outcome), "");
 }
 
 // One result line of batch mode, appended to the output buffer directly: this runs once per
@@ -471,9 +430,8 @@ void PrintLine(cli::OutputBuffer& out, const Outcome& outcome, bool quiet) {
 
 int ListFlags(bool json) {
   if (json) {
-    Json list = Json::array();
-    for (int i = 0; i < flags::FlagCount; ++i) list.push_back(FlagJson(i));
-    std::cout << Dump(list) << '\n';
+    // Every flag of the table, in its order.
+    std::cout << cli::DumpJson(cli::FlagsJson(flags::AllFlagsValue)) << '\n';
     return ExitSuccess;
   }
   std::cout << "bit      value  name\n";
@@ -490,7 +448,7 @@ int ConvertOne(const Options& options) {
   const Outcome outcome = Evaluate(options.Value, options.Switches);
   const bool valid = IsValid(outcome);
   if (options.Json) {
-    std::cout << Dump(OutcomeJson(outcome)) << '\n';
+    std::cout << cli::DumpJson(OutcomeJson(outcome)) << '\n';
   } else if (valid && options.Quiet) {
     std::cout << flags::MakeCommandText(outcome.Result) << '\n';
   } else if (valid) {
@@ -528,7 +486,7 @@ int ConvertStandardInput(const Options& options, cli::OutputBuffer& out) {
     }
     const bool valid = IsValid(outcome);
     if (options.Json) {
-      out.Append(Dump(OutcomeJson(outcome)));
+      out.Append(cli::DumpJson(OutcomeJson(outcome)));
       out.Append('\n');
     } else if (valid) {
       PrintLine(out, outcome, options.Quiet);
