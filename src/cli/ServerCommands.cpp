@@ -8,6 +8,7 @@
 #include "RconPassword.h"
 #include "ServerQuery.h"
 #include "StatusReply.h"
+#include "Text.h"
 #include "TextQuoting.h"
 #include "ValueReport.h"
 
@@ -176,8 +177,9 @@ Json ServerJson(std::string_view endpoint, const StatusReply& reply) {
 
 void WriteHeader(std::string_view endpoint, const StatusReply& reply) {
   std::cout << "server:  " << endpoint << '\n';
-  if (reply.Hostname) std::cout << "name:    " << EscapeForTerminal(*reply.Hostname) << '\n';
-  if (reply.Map) std::cout << "map:     " << EscapeForTerminal(*reply.Map) << '\n';
+  // A server's name and map are text from outside, shown escaped on lines of their own.
+  if (reply.Hostname) std::cout << "name:    " << text::EscapeForTerminal(*reply.Hostname) << '\n';
+  if (reply.Map) std::cout << "map:     " << text::EscapeForTerminal(*reply.Map) << '\n';
   std::cout << "dmflags: " << flags::FormatFlagValue(reply.Dmflags) << '\n';
 }
 

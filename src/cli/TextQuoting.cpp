@@ -6,6 +6,4 @@ namespace cli {
 
 std::string QuoteForMessage(std::string_view text) { return "'" + text::EscapeForTerminal(text, true) + "'"; }
 
-std::string EscapeForTerminal(std::string_view text) { return text::EscapeForTerminal(text, false); }
-
 }  // namespace cli

@@ -15,8 +15,4 @@ namespace cli {
 // The text between single quotes, escaped as above.
 std::string QuoteForMessage(std::string_view text);
 
-// The same escapes without the quotes, and with a quote left as it is: for a text from outside,
-// such as a server's name, shown on a line of its own.
-std::string EscapeForTerminal(std::string_view text);
-
 }  // namespace cli

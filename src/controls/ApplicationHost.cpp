@@ -109,10 +109,6 @@ struct TStartMessages {
 };
 TStartMessages* StartMessages = nullptr;
 
-// Text from the environment or the toolkit is shown escaped, so that the one-line message
-// stays one line and shows what is really there.
-std::string Printable(const std::string& text) { return text::EscapeForTerminal(text); }
-
 // The display the toolkit tried to use, as the user set it.
 std::string DisplayTried() {
   const std::string platform = Variable("QT_QPA_PLATFORM");
@@ -127,7 +123,8 @@ std::string DisplayTried() {
   else
     where = x11.empty() ? "(DISPLAY is not set)" : "on DISPLAY=" + x11;
   if (!platform.empty()) where += " with QT_QPA_PLATFORM=" + platform;
-  return Printable(where);
+  // Escaped, so that the one-line message stays one line and shows what is really there.
+  return text::EscapeForTerminal(where);
 }
 
 // While the toolkit connects to the display, a failure is fatal to it; the program then says
@@ -142,7 +139,7 @@ void StartMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
   QString first = StartMessages->Held.empty() ? message : StartMessages->Held.front().second;
   first = first.section(QLatin1Char('\n'), 0, 0).trimmed();
   std::fprintf(stderr, "%s: cannot open a window %s: %s\n", StartMessages->ProgramName.c_str(), DisplayTried().c_str(),
-               Printable(first.toStdString()).c_str());
+               text::EscapeForTerminal(first.toStdString()).c_str());
   std::fflush(stderr);
   std::_Exit(1);
 }
