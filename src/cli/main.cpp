@@ -220,7 +220,8 @@ constexpr std::array<OptionSpec, 13> OptionTable = {{
 bool LooksLikePassword(std::string_view name) {
   if (name == "password-file") return false;
   const std::string_view passwordFile = "password-file";
-  if (name.size() >= 4 && passwordFile.starts_with(name)) return true;
+  // "--p" alone is ambiguous (--protocol too) and is refused as such, without what follows.
+  if (name.size() >= 2 && passwordFile.starts_with(name)) return true;
   return name.starts_with("password") || name.starts_with("rcon");
 }
 
@@ -233,11 +234,13 @@ const OptionSpec* FindLongOption(std::string_view typed, std::string_view name) 
     if (spec.Long.starts_with(name)) candidates.push_back(&spec);
   }
   if (candidates.size() == 1) return candidates.front();
+  // Only the name: what was attached to an option that cannot be told may be a secret typed in
+  // error.
+  const std::string_view shown = typed.substr(0, typed.find('='));
   if (candidates.empty()) {
-    // Only the name: what was attached to an unknown option may be a secret typed in error.
-    UsageError("unrecognized option " + cli::QuoteForMessage(typed.substr(0, typed.find('='))));
+    UsageError("unrecognized option " + cli::QuoteForMessage(shown));
   } else {
-    std::string message = "option " + cli::QuoteForMessage(typed) + " is ambiguous; possibilities:";
+    std::string message = "option " + cli::QuoteForMessage(shown) + " is ambiguous; possibilities:";
     for (const OptionSpec* spec : candidates) message += " '--" + std::string(spec->Long) + "'";
     UsageError(message);
   }

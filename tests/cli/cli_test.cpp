@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    "",
-                   "option '--o=no-armor' is ambiguous; possibilities: '--on' '--off'",
+                   "option '--o' is ambiguous; possibilities: '--on' '--off'",
                    2},
         Invocation{"LongerThanAnyOption", {"--jsonl", "5"}, "", "", "", "unrecognized option '--jsonl'", 2},
         Invocation{"AbbreviationNamesTheOptionInErrors",

@@ -465,7 +465,11 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"RconOptionWithAPassword", 4095, {"1", "--rcon=hunter2"}, "s3cret!", true, true, false, 2,
                   std::nullopt, 4095, "", "never taken from the command line"},
         ApplyCase{"UnknownOptionWithAPassword", 4095, {"1", "--passwd=hunter2"}, "s3cret!", true, true, false, 2,
-                  std::nullopt, 4095, "", "unrecognized option '--passwd'"}),
+                  std::nullopt, 4095, "", "unrecognized option '--passwd'"},
+        ApplyCase{"TwoLettersOfPasswordFileWithAPassword", 4095, {"1", "--pa=hunter2"}, "s3cret!", true, true, false,
+                  2, std::nullopt, 4095, "", "never taken from the command line"},
+        ApplyCase{"AmbiguousOptionWithAPassword", 4095, {"1", "--p=hunter2"}, "s3cret!", true, true, false, 2,
+                  std::nullopt, 4095, "", "option '--p' is ambiguous"}),
     [](const auto& row) { return row.param.Name; });
 // clang-format on
 
