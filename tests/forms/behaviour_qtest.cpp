@@ -119,6 +119,8 @@ class TBehaviourTest : public QObject {
         d.DoubleClickCheck(text.toInt());
       else if (verb == "space-in-list")
         d.Space();
+      else if (verb == "list-key")  // a key in the list, such as Home, Ctrl+Home or a letter
+        ListKey(d, text);
       else if (verb == "choose")  // an item of the context menu, by its access key
         d.Choose(text);
       else
@@ -129,6 +131,16 @@ class TBehaviourTest : public QObject {
     const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
     QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
     d.Key(sequence[0].key(), sequence[0].keyboardModifiers());
+  }
+  // A key in the list, which keeps the focus it has at start; a letter arrives with its text,
+  // as a keyboard sends it.
+  static void ListKey(TWindowDriver& d, const QString& keys) {
+    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+    QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
+    if (!d.Flags()->hasFocus()) d.Flags()->setFocus();
+    const Qt::Key key = sequence[0].key();
+    const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+    QTest::sendKeyEvent(QTest::Click, d.Flags(), key, text, sequence[0].keyboardModifiers());
   }
 
  private slots:
@@ -202,6 +214,8 @@ class TBehaviourTest : public QObject {
     row("double click toggles twice", "double-click-check:3", "0", false, 0, "set dmflags 0");
     row("space toggles the selected item", "click-text:2, space-in-list", "4", false, 4, "set dmflags 4");
     row("space without a selection does nothing", "space-in-list", "0", false, 0, "");
+    row("Home then space ticks the first item", "list-key:Home, space-in-list", "1", false, 1, "set dmflags 1");
+    row("Up then space ticks the first item", "list-key:Up, space-in-list", "1", false, 1, "set dmflags 1");
     row("filter refuses letters signs and others",
         "type:a, type:-, type:+, type:$, type: , type:é, type:ı, type:٤, press:Return", "0", false, 0, "");
     row("backspace works", "type:12, backspace-at-end", "01", false, 1, "set dmflags 1");
@@ -232,6 +246,48 @@ class TBehaviourTest : public QObject {
     QFETCH(QString, command);
     QCOMPARE(d.CommandText(), command);
     QVERIFY(d.Idle());
+    QVERIFY(watch.Seen().empty());
+  }
+
+  void listKeys_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("selected");  // ItemIndex afterwards
+    QTest::addColumn<int>("framed");    // the item with the focus frame
+    QTest::newRow("at start") << "" << -1 << 0;
+    QTest::newRow("Home") << "list-key:Home" << 0 << 0;
+    QTest::newRow("Ctrl+Home") << "list-key:Ctrl+Home" << 0 << 0;
+    QTest::newRow("PageUp") << "list-key:PgUp" << 0 << 0;
+    QTest::newRow("Up") << "list-key:Up" << 0 << 0;
+    QTest::newRow("Down") << "list-key:Down" << 1 << 1;
+    QTest::newRow("Down, Up") << "list-key:Down, list-key:Up" << 0 << 0;
+    QTest::newRow("Home, Down") << "list-key:Home, list-key:Down" << 1 << 1;
+    QTest::newRow("Up twice") << "list-key:Up, list-key:Up" << 0 << 0;
+    QTest::newRow("End") << "list-key:End" << 11 << 11;
+    QTest::newRow("Ctrl+End") << "list-key:Ctrl+End" << 11 << 11;
+    QTest::newRow("End, Home") << "list-key:End, list-key:Home" << 0 << 0;
+    QTest::newRow("End, Down stays on the last") << "list-key:End, list-key:Down" << 11 << 11;
+    QTest::newRow("PageDown") << "list-key:PgDown" << 11 << 11;
+    // Type-ahead goes to the next item, after the framed one, whose label starts with the letters.
+    QTest::newRow("N goes past the framed item") << "list-key:N" << 1 << 1;
+    QTest::newRow("W") << "list-key:W" << 2 << 2;
+    QTest::newRow("O") << "list-key:O" << 10 << 10;
+    QTest::newRow("Home, N") << "list-key:Home, list-key:N" << 1 << 1;
+    QTest::newRow("a letter no label starts with") << "list-key:Z" << -1 << 0;
+  }
+
+  // The keys that move in the list select the item they land on, also the first item that
+  // holds the focus frame with nothing selected at start; marks and value stay as they were.
+  void listKeys() {
+    QFETCH(QString, script);
+    TWindowDriver d;
+    testsupport::TModalWatch watch;
+    QVERIFY(d.Flags()->hasFocus());
+    Run(d, script);
+    QFETCH(int, selected);
+    QCOMPARE(d.Form->CheckListBox1->ItemIndex(), selected);
+    QFETCH(int, framed);
+    QCOMPARE(d.Flags()->currentRow(), framed);
+    QCOMPARE(State(d), State("0", false, 0, ""));
     QVERIFY(watch.Seen().empty());
   }
 
