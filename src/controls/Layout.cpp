@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "Form.h"
 #include "Toolkit.h"
@@ -17,8 +18,10 @@ int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const long long p = static_cast<long long>(a) * b;
   const long long half = std::llabs(c) / 2;
-  long long q =
+  const long long q =
       ((p < 0) != (c < 0)) ? -((std::llabs(p) + half) / std::llabs(c)) : (std::llabs(p) + half) / std::llabs(c);
+  // A result that does not fit is an error, like a division by zero, never a wrapped value.
+  if (q < std::numeric_limits<int>::min() || q > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(q);
 }
 

@@ -62,6 +62,42 @@ class LayoutTest : public QObject {
     Owner = nullptr;
   }
 
+  void mulDiv_data() {
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<int>("result");
+    QTest::newRow("exact") << 39 << 16 << 13 << 48;
+    QTest::newRow("rounded down below the half") << 10 << 16 << 13 << 12;
+    QTest::newRow("rounded up above the half") << 11 << 16 << 13 << 14;
+    QTest::newRow("half away from zero") << 5 << 3 << 2 << 8;
+    QTest::newRow("negative half away from zero") << -5 << 3 << 2 << -8;
+    QTest::newRow("negative at 120 dpi") << -11 << 120 << 96 << -14;
+    QTest::newRow("negative half at 144 dpi") << -11 << 144 << 96 << -17;
+    QTest::newRow("negative below the half") << -10 << 16 << 13 << -12;
+    QTest::newRow("negative above the half") << -11 << 16 << 13 << -14;
+    QTest::newRow("negative divisor") << 7 << 1 << -2 << -4;
+    QTest::newRow("both negative") << -7 << 1 << -2 << 4;
+    QTest::newRow("zero") << 0 << 120 << 96 << 0;
+    QTest::newRow("one third rounds to zero") << 1 << 1 << 3 << 0;
+    QTest::newRow("a product beyond 32 bits") << 2000000000 << 3 << 4 << 1500000000;
+    QTest::newRow("the largest result") << 2147483647 << 1 << 1 << 2147483647;
+    QTest::newRow("the smallest result") << -2147483647 - 1 << 1 << 1 << -2147483647 - 1;
+    QTest::newRow("a result beyond 32 bits") << 2147483647 << 2 << 1 << -1;
+    QTest::newRow("a negative result beyond 32 bits") << -2147483647 << 3 << 2 << -1;
+    QTest::newRow("division by zero") << 5 << 3 << 0 << -1;
+  }
+
+  // a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0 or the
+  // result does not fit in 32 bits.
+  void mulDiv() {
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, c);
+    QFETCH(int, result);
+    QCOMPARE(MulDiv(a, b, c), result);
+  }
+
   void alignedBands_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
