@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "QtTestSupport.h"
@@ -442,6 +443,62 @@ class TBehaviourTest : public QObject {
 
   // The window is a frame to assistive technology, the list is named, and the strip along the
   // top is a plain panel, so a screen reader calls nothing inside the window a frame.
+  void itemsInAndOutOfView_data() {
+    QTest::addColumn<int>("height");  // of the window's client area, 197 wide
+    QTest::addColumn<bool>("scrolledToEnd");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("showing");
+    QTest::addColumn<QRect>("extents");  // from the list's top-left corner
+    // 120 high: the list is 36 high, its view 32 high and 179 wide beside the scroll bar.
+    QTest::newRow("low: first") << 120 << false << 0 << true << QRect(2, 2, 179, 13);
+    QTest::newRow("low: second") << 120 << false << 1 << true << QRect(2, 15, 179, 13);
+    QTest::newRow("low: third, partly in view") << 120 << false << 2 << true << QRect(2, 28, 179, 6);
+    QTest::newRow("low: fourth, below the view") << 120 << false << 3 << false << QRect(2, 41, 179, 13);
+    QTest::newRow("low: last, below the view") << 120 << false << 11 << false << QRect(2, 145, 179, 13);
+    QTest::newRow("low, scrolled: first, above the view") << 120 << true << 0 << false << QRect(2, -128, 179, 13);
+    QTest::newRow("low, scrolled: tenth, just above") << 120 << true << 9 << false << QRect(2, -11, 179, 13);
+    QTest::newRow("low, scrolled: eleventh") << 120 << true << 10 << true << QRect(2, 2, 179, 13);
+    QTest::newRow("low, scrolled: last") << 120 << true << 11 << true << QRect(2, 15, 179, 13);
+    // At the start size every item is in view and there is no scroll bar.
+    QTest::newRow("start size: last") << 248 << false << 11 << true << QRect(2, 145, 193, 13);
+    // Below the two bands' height the list has no height, beside the form's own scroll bar: no
+    // item is in view.
+    QTest::newRow("too low for the list: first") << 80 << false << 0 << false << QRect(2, 2, 179, 13);
+  }
+
+  // Assistive technology sees which items are in the list's view and where each item is; as
+  // the toolkit's bridge reports them, items out of view are neither showing nor visible.
+  void itemsInAndOutOfView() {
+    QFETCH(int, height);
+    QFETCH(bool, scrolledToEnd);
+    QFETCH(int, item);
+    TWindowDriver d;
+    d.Window()->resize(197, height);
+    if (scrolledToEnd) d.Flags()->verticalScrollBar()->setValue(d.Flags()->verticalScrollBar()->maximum());
+    QAccessibleInterface* child = QAccessible::queryAccessibleInterface(d.Flags())->child(item);
+    QVERIFY(child);
+
+    QFETCH(bool, showing);
+    QCOMPARE(child->state().offscreen, !showing);
+    QCOMPARE(child->state().invisible, !showing);
+    QFETCH(QRect, extents);
+    QCOMPARE(child->rect(), extents.translated(d.Flags()->mapToGlobal(QPoint(0, 0))));
+  }
+
+  // A point on an item's text is on the item; one on the scroll bar beside it, or below the list
+  // where an item out of view lies, is on none.
+  void pointsOnItems() {
+    TWindowDriver d;
+    d.Window()->resize(197, 120);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.Flags());
+    const QPoint origin = d.Flags()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 8), list->child(0));
+    QCOMPARE(list->childAt(origin.x() + 188, origin.y() + 8), nullptr);
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 30), list->child(2));
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 36), nullptr);
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 46), nullptr);
+  }
+
   void assistiveRolesAndNames() {
     TWindowDriver d;
     QCOMPARE(QAccessible::queryAccessibleInterface(d.Window())->role(), QAccessible::Window);
