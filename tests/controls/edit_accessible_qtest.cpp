@@ -252,7 +252,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
   }
 
   // Text, caret, selection, boundaries, character extents and offsets at points are what the
-  // toolkit's own view of a plain line edit of the same font and size gives.
+  // toolkit's own view of a plain line edit of the same font, size and text margins gives.
   void readingMatchesTheToolkit() {
     QFETCH(QString, text);
     QFETCH(int, caret);
@@ -260,6 +260,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     QFETCH(int, selectionLength);
     auto* plain = new QLineEdit(Form->ClientWidget());
     plain->setFont(Line()->font());
+    plain->setTextMargins(Line()->textMargins());
     plain->setGeometry(Line()->geometry().translated(0, 60));
     QVERIFY(Line()->style() == plain->style());
     Edit->SetText(text.toStdString());
