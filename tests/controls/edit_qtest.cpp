@@ -32,6 +32,20 @@ QString Codes(const std::vector<char32_t>& keys) {
   return codes.join(' ');
 }
 
+// The columns of a widget's picture, from 2 to the width less 2, in which some pixel of the
+// middle rows is dark: where the text stands, the frame's outer pixels left out.
+QPair<int, int> InkColumns(const QImage& picture) {
+  int first = -1, last = -1;
+  for (int x = 2; x < picture.width() - 2; ++x)
+    for (int y = 4; y < picture.height() - 4; ++y)
+      if (qGray(picture.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
 QStringList Texts(const std::vector<std::string>& texts) {
   QStringList list;
   for (const std::string& text : texts) list << QString::fromStdString(text);
@@ -736,6 +750,51 @@ class EditTest : public QObject, protected TEditFixture {
     QCOMPARE(Line()->selectedText(), QString("set dmflags 5"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("set dmflags 5"));
     QCOMPARE(ChangeLog->Count(), 0);
+  }
+
+  void longestValueShownWhole_data() {
+    QTest::addColumn<int>("fontHeight");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("firstInk");  // with the caret at Home
+    // The form font's character height at 96, 120, 144 and 192 pixels per inch; the ten digits
+    // are 63, 80, 97 and 126 pixels wide in it.
+    QTest::newRow("96 dpi, six pixels to spare") << -11 << 69 << true << 4;
+    QTest::newRow("96 dpi, five to spare") << -11 << 68 << false << 4;
+    QTest::newRow("120 dpi, six to spare") << -14 << 86 << true << 4;
+    QTest::newRow("120 dpi, five to spare") << -14 << 85 << false << 4;
+    QTest::newRow("144 dpi, six to spare") << -17 << 103 << true << 4;
+    QTest::newRow("144 dpi, five to spare") << -17 << 102 << false << 4;
+    QTest::newRow("192 dpi, six to spare") << -22 << 132 << true << 4;
+    QTest::newRow("192 dpi, five to spare") << -22 << 131 << false << 4;
+  }
+
+  // The text stands inside a frame of 2 pixels and a margin of 1 on each side, as in a classic
+  // edit field: a text 6 pixels narrower than the field is shown whole, from its first pixel
+  // column to its last, with the caret at Home and at End alike. One pixel less, and the caret
+  // at End scrolls the first digit out of view.
+  void longestValueShownWhole() {
+    QFETCH(int, fontHeight);
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    QFETCH(int, firstInk);
+    Edit->Font()->SetHeight(fontHeight);
+    Edit->SetBounds(8, 8, width, 40);
+    Start("2147483647");
+    QVERIFY(ShowForm());
+    Form->ClientWidget()->setFocus();
+    QCOMPARE(QFontMetrics(Line()->font()).horizontalAdvance("2147483647") + 6 <= width, whole);
+
+    Line()->setCursorPosition(0);
+    const QImage atHome = Line()->grab().toImage();
+    Line()->setCursorPosition(10);
+    const QImage atEnd = Line()->grab().toImage();
+
+    QCOMPARE(atHome == atEnd, whole);
+    QCOMPARE(InkColumns(atHome).first, firstInk);
+    QVERIFY(InkColumns(atHome).second <= width - 4);
+    QVERIFY(InkColumns(atEnd).second <= width - 4);
+    if (whole) QCOMPARE(InkColumns(atEnd).first, firstInk);
   }
 
   void fontColourColoursTheText() {
