@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   100,
                   20,
                   {TRect{0, 0, 60, 20}, TRect{40, 0, 60, 20}, TRect{60, 0, 0, 20}}}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 struct AnchorCase {
   std::string Name;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnchorCase{"RightMoves", akTop | akRight, {60, 20, 30, 40}},
                       AnchorCase{"BottomMoves", akLeft | akBottom, {10, 80, 30, 40}},
                       AnchorCase{"AllFourStretch", akLeft | akTop | akRight | akBottom, {10, 20, 80, 100}}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 TEST(LayoutRules, FontAndGeometryScaleForTheDisplay) {
   EXPECT_EQ(controls::FontHeightForDisplay(-11, 96, 96), -11);
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"ExactlyHighEnough", 197, 141, 141, 17, 13, {false, 197, 141, 0, 141, 13}},
                       FitCase{"TooLow", 197, 121, 141, 17, 13, {true, 180, 141, 20, 121, 13}},
                       FitCase{"NoHeightAtAll", 10, 0, 141, 17, 0, {true, 0, 141, 141, 1, 1}}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 TEST(LayoutRules, ScrollToShowMovesOnlyAsFarAsNeeded) {
   // A window showing 100 pixels from position 50.
