@@ -114,8 +114,15 @@ has() {
 same_reading() {
   local name=$1 expected=$2 ours theirs
   ours=$("$dmflags" --query "$server" | sed -n 's/^dmflags: //p') || true
-  theirs=$(quakestat -q3s "$server" -R | grep -oE '(^|[,[:space:]])dmflags=[^,[:space:]]*' | head -n 1 |
-    sed 's/.*dmflags=//') || true
+  # The engine answers each address only so many status requests a second, and --apply asks
+  # three times; quakestat is given a few bounded tries, a second apart.
+  theirs=
+  for _ in 1 2 3 4 5; do
+    theirs=$(quakestat -q3s "$server" -R | grep -oE '(^|[,[:space:]])dmflags=[^,[:space:]]*' | head -n 1 |
+      sed 's/.*dmflags=//') || true
+    [[ -n $theirs ]] && break
+    sleep 1
+  done
   [[ $ours == "$expected" ]] || fail "$name: dmflags --query reads '$ours', expected $expected"
   [[ $theirs == "$expected" ]] || fail "$name: quakestat reads '$theirs', expected $expected"
   echo "ok: $name: dmflags and quakestat both read $expected"
