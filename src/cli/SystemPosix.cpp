@@ -48,7 +48,8 @@ bool RandomBytes(unsigned char* data, std::size_t size) {
 }
 
 std::optional<std::string> KeepOutOfCoreDumps() {
-  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return std::string("cannot make the process non-dumpable: ") + strerror(errno);
+  if (prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+    return std::string("cannot make the process non-dumpable: ") + strerror(errno);
   const rlimit none{0, 0};
   if (setrlimit(RLIMIT_CORE, &none) != 0) return std::string("cannot turn off core files: ") + strerror(errno);
   return std::nullopt;

@@ -660,6 +660,26 @@ TEST(ApplyRace, JsonSaysNothingWasSent) {
   EXPECT_FALSE(fake.GotRcon.load());
 }
 
+// Each status exchange has a challenge of its own, so that a late answer to the read before the
+// change can never pass for the read after it: --apply reads three times.
+TEST(Challenge, IsFreshForEveryExchange) {
+  FakeServer fake(4095);
+  UdpResponder responder([&](std::string_view request) { return fake(request); });
+  ASSERT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::string("s3cret!"));
+  ASSERT_EQ(RunDmflags({"--apply", Server(responder), "--on", "Infinite Ammo"}).Status, 0);
+  ASSERT_EQ(RunDmflags({"--query", Server(responder)}).Status, 0);
+  std::vector<std::string> challenges;
+  for (const std::string& request : responder.Received()) {
+    if (request.starts_with(GetStatus)) challenges.push_back(request.substr(GetStatus.size()));
+  }
+  ASSERT_EQ(challenges.size(), 4u);
+  for (std::size_t i = 0; i < challenges.size(); ++i) {
+    EXPECT_EQ(challenges[i].size(), 32u);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(challenges[i], challenges[j]) << i << " " << j;
+  }
+}
+
 // Password files: the first line, from a file that only its owner can access.
 struct PasswordFileCase {
   std::string Name;
