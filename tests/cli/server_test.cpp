@@ -416,10 +416,11 @@ TEST(ClosedPort, EndsAtOnce) {
 struct FakeServer {
   std::atomic<int> Value;
   std::string Password = "s3cret!";
-  bool TakesChange = true;        // false: answers as if it took the change, but keeps its value
-  bool AnswersRcon = true;        // false: never answers the console command
-  bool SilentAfterRcon = false;   // false: keeps answering status requests after the command
-  std::optional<int> OtherAdmin;  // a value another admin sets right after the first status answer
+  bool TakesChange = true;                    // false: answers as if it took the change, but keeps its value
+  bool AnswersRcon = true;                    // false: never answers the console command
+  bool SilentAfterRcon = false;               // false: keeps answering status requests after the command
+  std::optional<int> OtherAdmin;              // a value another admin sets right after the first status answer
+  std::vector<std::string> BeforeRconAnswer;  // datagrams sent before the answer to the command
   std::atomic<bool> GotRcon{false};
   std::atomic<int> StatusAnswers{0};
 
@@ -437,7 +438,10 @@ struct FakeServer {
         Value = std::atoi(std::string(command.substr(12)).c_str());
       }
       if (!AnswersRcon) return {};
-      return {{Oob + (good ? "print\n" : "print\nBad rconpassword.\n")}};
+      std::vector<Answer> answers;
+      for (const std::string& first : BeforeRconAnswer) answers.push_back({first});
+      answers.push_back({Oob + (good ? "print\n" : "print\nBad rconpassword.\n")});
+      return answers;
     }
     if (request.starts_with(GetStatus) && !(SilentAfterRcon && GotRcon)) {
       const std::string reply = Echo(
@@ -658,6 +662,19 @@ TEST(ApplyRace, JsonSaysNothingWasSent) {
   EXPECT_EQ(object["sent"], false);
   EXPECT_EQ(object["error"], "the server's value changed from 4095 to 1 while applying; nothing was sent");
   EXPECT_FALSE(fake.GotRcon.load());
+}
+
+// Only a print reply answers the console command: what comes before it is passed over.
+TEST(ApplyAnswer, DatagramsBeforeThePrintReplyArePassedOver) {
+  FakeServer fake(4095);
+  fake.BeforeRconAnswer = {Garbage, UnboundResponse("\\dmflags\\4095")};
+  UdpResponder responder([&](std::string_view request) { return fake(request); });
+  ASSERT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::string("wrong"));
+  const ProcessResult result = RunDmflags({"--apply", Server(responder), "--on", "Infinite Ammo", "--timeout", "1"});
+  EXPECT_EQ(result.Status, 5);
+  EXPECT_EQ(result.Stderr,
+            "dmflags: " + Server(responder) + " refused the password: 'Bad rconpassword.'; the server holds 4095\n");
 }
 
 // Each status exchange has a challenge of its own, so that a late answer to the read before the
