@@ -60,6 +60,8 @@ class TLayoutTest : public QObject {
     QTest::addColumn<int>("height");
     const TScale s = ScaleForThisDisplay();
     const int panel = s.Scaled(45), band = s.Scaled(39);
+    // The client area scales like every size in it.
+    const int width = s.Scaled(197), height = s.Scaled(248);
     // A label is as wide as its caption in its own font and one line of that font high; an edit
     // field is a line of the form's font and eight pixels of frame high.
     const QFontMetrics form(s.FormFont()), link(s.LinkFont());
@@ -67,18 +69,18 @@ class TLayoutTest : public QObject {
     const auto captionWidth = [](const QFontMetrics& font, const TControl* label) {
       return font.horizontalAdvance(QString::fromStdString(label->Caption()));
     };
-    QTest::newRow("CheckListBox1") << "CheckListBox1" << 0 << panel << 197 << 248 - panel - band;
-    QTest::newRow("Panel2") << "Panel2" << 0 << 0 << 197 << panel;
+    QTest::newRow("CheckListBox1") << "CheckListBox1" << 0 << panel << width << height - panel - band;
+    QTest::newRow("Panel2") << "Panel2" << 0 << 0 << width << panel;
     QTest::newRow("Label1") << "Label1" << s.Scaled(88) << s.Scaled(23) << captionWidth(link, stored.Label1)
                             << link.height();
     QTest::newRow("Label2") << "Label2" << s.Scaled(88) << s.Scaled(8) << captionWidth(form, stored.Label2)
                             << form.height();
     QTest::newRow("GroupBox1") << "GroupBox1" << s.Scaled(1) << 0 << s.Scaled(81) << s.Scaled(43);
     QTest::newRow("EFlag") << "EFlag" << s.Scaled(8) << s.Scaled(15) << s.Scaled(66) << form.height() + 8;
-    QTest::newRow("GroupBox2") << "GroupBox2" << 0 << 248 - band << 197 << band;
+    QTest::newRow("GroupBox2") << "GroupBox2" << 0 << height - band << width << band;
     // The command field keeps its scaled margins inside the band, which is as wide as the window.
     QTest::newRow("ECmd") << "ECmd" << s.Scaled(4) << s.Scaled(13)
-                          << 197 - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << form.height() + 8;
+                          << width - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << form.height() + 8;
   }
 
   void componentGeometry() {
@@ -88,9 +90,10 @@ class TLayoutTest : public QObject {
     QFETCH(int, width);
     QFETCH(int, height);
     TWindowDriver d;
-    QCOMPARE(d.Form->ClientWidth(), 197);
-    QCOMPARE(d.Form->ClientHeight(), 248);
-    QCOMPARE(d.Form->Handle()->size(), QSize(197, 248));
+    const TScale s = ScaleForThisDisplay();
+    QCOMPARE(d.Form->ClientWidth(), s.Scaled(197));
+    QCOMPARE(d.Form->ClientHeight(), s.Scaled(248));
+    QCOMPARE(d.Form->Handle()->size(), QSize(s.Scaled(197), s.Scaled(248)));
     auto* control = dynamic_cast<TControl*>(d.Form->FindComponent(name.toStdString()));
     QVERIFY(control);
     const QRect expected(left, top, width, height);
@@ -132,7 +135,7 @@ class TLayoutTest : public QObject {
     TForm1* f = d.Form;
     const QRect group1 = f->GroupBox1->Handle()->geometry(), edit = f->EFlag->Handle()->geometry();
     const QRect label1 = f->Label1->Handle()->geometry(), label2 = f->Label2->Handle()->geometry();
-    const int cmdMargin = 197 - (f->ECmd->Left() + f->ECmd->Width());
+    const int cmdMargin = f->ClientWidth() - (f->ECmd->Left() + f->ECmd->Width());
     f->Handle()->resize(client);
     const int panel = f->Panel2->Height(), band = f->GroupBox2->Height();
     QCOMPARE(f->Panel2->Handle()->geometry(), QRect(0, 0, client.width(), panel));
@@ -228,8 +231,10 @@ class TLayoutTest : public QObject {
   void placedInTheMiddleOfTheDesktop() {
     TWindowDriver d;
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 205) / 2),
-                          desktop.y() + std::max(0, (desktop.height() - 282) / 2));
+    // The outer size is the scaled client area in the stored frame of 8 by 34.
+    const TScale s = ScaleForThisDisplay();
+    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - (s.Scaled(197) + 8)) / 2),
+                          desktop.y() + std::max(0, (desktop.height() - (s.Scaled(248) + 34)) / 2));
     QCOMPARE(d.Form->Handle()->pos(), expected);
     QVERIFY(d.Form->Handle()->pos() != QPoint(369, 184));
     QVERIFY(desktop.contains(d.Form->Handle()->pos()));
