@@ -35,14 +35,14 @@ class TDesktopTest : public QObject {
     // 197x248 times 16/13, and the outer size 250x339 centred on the 2880x1224 desktop.
     QTest::newRow("120 dpi, toolkit scaling off") << "120dpi"
                                                   << "primary" << QPoint(35, 442) << QSize(242, 305) << false << true;
-    QTest::newRow("QT_FONT_DPI 120, toolkit scaling off") << "font-dpi-120-own"
-                                                          << "plain" << QPoint(515, 230) << QSize(242, 305) << false
-                                                          << true;
+    QTest::newRow("QT_FONT_DPI 120, toolkit scaling off")
+        << "font-dpi-120-own"
+        << "plain" << QPoint(515, 230) << QSize(242, 305) << false << true;
     // The toolkit scales by 1.25 and the form keeps its stored sizes: its outer 256x353 device
     // pixels centred on the 1280x800 of the display are at 409.6,178.4 of the toolkit's pixels.
-    QTest::newRow("QT_FONT_DPI 120, toolkit scaling on") << "font-dpi-120-toolkit"
-                                                         << "plain" << QPoint(409, 178) << QSize(197, 248) << false
-                                                         << true;
+    QTest::newRow("QT_FONT_DPI 120, toolkit scaling on")
+        << "font-dpi-120-toolkit"
+        << "plain" << QPoint(409, 178) << QSize(197, 248) << false << true;
     // Larger than the 320x240 desktop: cut down to it, with no frame drawn around it here.
     QTest::newRow("192 dpi on a small desktop, toolkit scaling off")
         << "small-192dpi-own"
@@ -75,17 +75,16 @@ class TDesktopTest : public QObject {
     if (!creditWhole) return;
     const QRect credit(d.Form->Label1->Handle()->mapTo(d.Form->ClientWidget(), QPoint(0, 0)),
                        d.Form->Label1->Handle()->size());
-    QVERIFY2(QRect(QPoint(0, 0), QSize(d.Form->ClientWidth(), d.Form->ClientHeight())).contains(credit),
-             qPrintable(QString("credit %1,%2 %3x%4")
-                            .arg(credit.x())
-                            .arg(credit.y())
-                            .arg(credit.width())
-                            .arg(credit.height())));
+    QVERIFY2(
+        QRect(QPoint(0, 0), QSize(d.Form->ClientWidth(), d.Form->ClientHeight())).contains(credit),
+        qPrintable(
+            QString("credit %1,%2 %3x%4").arg(credit.x()).arg(credit.y()).arg(credit.width()).arg(credit.height())));
   }
 
-
   // A run whose desktop has no row would check nothing.
-  void cleanupTestCase() { QVERIFY2(FChecked, qPrintable("no row for VARNOK_DESKTOP " + qEnvironmentVariable("VARNOK_DESKTOP"))); }
+  void cleanupTestCase() {
+    QVERIFY2(FChecked, qPrintable("no row for VARNOK_DESKTOP " + qEnvironmentVariable("VARNOK_DESKTOP")));
+  }
 
  private:
   bool FChecked = false;
