@@ -82,6 +82,9 @@ TForm::~TForm() {
 void TForm::SetText(const std::string& caption) {
   FText = caption;
   FWidget->setWindowTitle(QString::fromStdString(caption));
+  // The name that task bars and icon boxes show for the minimised window, and its accessible
+  // name while it is minimised: without it both would be empty.
+  FWidget->setWindowIconText(QString::fromStdString(caption));
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {

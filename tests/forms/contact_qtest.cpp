@@ -9,6 +9,7 @@
 //   failing  the registered program records its argument and exits with status 1
 //   no-bus   a mail program that also records its environment, in a session without a bus
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
@@ -110,6 +111,23 @@ class TContactWithMailProgram : public QObject {
     ClickLink(d);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(), (QStringList{OneCall(), OneCall()}), 10000);
     QVERIFY(watch.Seen().empty());
+  }
+
+  // Assistive technology's press of the link does what a click does: one request, no box, the
+  // form left alone.
+  void assistiveTechnologyPressOpensOneMessage() {
+    TWindowDriver d;
+    testsupport::TModalWatch watch;
+    d.Type("5");
+    const QString before = StateOf(d);
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(d.Form->Label1->Handle());
+    QVERIFY(link && link->actionInterface());
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(), QStringList{OneCall()}, 10000);
+    SettleCalls();
+    QCOMPARE(Calls(), QStringList{OneCall()});
+    QVERIFY(watch.Seen().empty());
+    QCOMPARE(StateOf(d), before);
   }
 
   // Pointer gestures on and around the credit and how many requests each makes. A plain click
