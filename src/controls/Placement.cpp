@@ -11,8 +11,12 @@ namespace {
 
 // How far point is from the nearest pixel of rect, squared; 0 inside it.
 long long DistanceSquared(TPixelPoint point, const TPixelRect& rect) {
-  const long long dx = point.X < rect.Left ? rect.Left - point.X : point.X >= rect.Right() ? point.X - (rect.Right() - 1) : 0;
-  const long long dy = point.Y < rect.Top ? rect.Top - point.Y : point.Y >= rect.Bottom() ? point.Y - (rect.Bottom() - 1) : 0;
+  const long long dx = point.X < rect.Left       ? rect.Left - point.X
+                       : point.X >= rect.Right() ? point.X - (rect.Right() - 1)
+                                                 : 0;
+  const long long dy = point.Y < rect.Top         ? rect.Top - point.Y
+                       : point.Y >= rect.Bottom() ? point.Y - (rect.Bottom() - 1)
+                                                  : 0;
   return dx * dx + dy * dy;
 }
 
