@@ -170,8 +170,7 @@ void TForm::PlaceOnDesktop() {
   // origin counts, so a monitor left of or above the primary one never puts the window off the
   // desktop. A window that would then stand on no monitor, or is larger than the desktop, is
   // kept on the nearest monitor's work area.
-  const controls::TPixelRect outer =
-      controls::ToDevicePixels(QRect(0, 0, FWidth, FHeight), FWidget->screen() ? FWidget->screen() : nullptr);
+  const controls::TPixelRect outer = controls::ToDevicePixels(QRect(0, 0, FWidth, FHeight), FWidget->screen());
   controls::TPixelRect placed;
   if (Position == poDesktopCenter) {
     placed = controls::PlacedOnDesktop(outer.Width, outer.Height, monitors);

@@ -44,8 +44,10 @@ wait_at() {
   return 1
 }
 
+# What the program is started through: env with settings for the row, or nothing.
+program_prefix=()
 start() {
-  "$program" 4095 >"$work/out.log" 2>"$work/err.log" &
+  "${program_prefix[@]}" "$program" 4095 >"$work/out.log" 2>"$work/err.log" &
   pid=$!
   id=
   "$xclose" --wait --timeout 10 "Varnok dmflags" >/dev/null || return 1
@@ -62,35 +64,44 @@ stop() {
   [[ $rc -eq 0 ]] || fail "$1: exit code $rc; stderr: $(cat "$work/err.log")"
 }
 
-# Rows: a label, the point where the window must first stand, the value of
-# QT_SCREEN_SCALE_FACTORS (or -), then the monitors.
+# Rows: a label, the point where the window must first stand and its size there, settings of
+# the environment for the run (NAME=value, or - for none), then the monitors.
 check_first_showing() {
-  local label=$1 want=$2 factors=$3
-  shift 3
+  local label=$1 want=$2 size=$3 settings=$4
+  shift 4
   set_monitors "$@"
-  if [[ $factors == - ]]; then unset QT_SCREEN_SCALE_FACTORS; else export QT_SCREEN_SCALE_FACTORS=$factors; fi
+  local run=(env)
+  [[ $settings == - ]] || run+=("$settings")
+  program_prefix=("${run[@]}")
   if ! start; then
     fail "$label: the window did not appear; stderr: $(cat "$work/err.log")"
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    unset QT_SCREEN_SCALE_FACTORS
     return
   fi
-  unset QT_SCREEN_SCALE_FACTORS
   local x y w h
   wait_at "$id" "$want"
   read -r x y w h < <(client "$id")
   [[ "$x,$y" == "$want" ]] || fail "$label: the window stands at $x,$y, not $want"
+  [[ "${w}x$h" == "$size" ]] || fail "$label: the window is ${w}x$h, not $size"
   echo "$label: window ${w}x$h at $x,$y"
   stop "$label"
 }
 
 # The real desktop of a 1280 and a 1920 monitor is 3200x1080; the second at scale 2 puts the
 # window's corner on every second pixel, so the centring point 1497,399 becomes 1496,398.
-check_first_showing "monitors of two scales" 1496,398 "M1=1;M2=2" M1=1280x1024+0+0 M2=1920x1080+1280+0
-check_first_showing "monitors of one scale" 1497,399 - M1=1280x1024+0+0 M2=1920x1080+1280+0
+check_first_showing "monitors of two scales" 1496,398 394x496 "QT_SCREEN_SCALE_FACTORS=M1=1;M2=2" \
+  M1=1280x1024+0+0 M2=1920x1080+1280+0
+check_first_showing "monitors of one scale" 1497,399 197x248 - M1=1280x1024+0+0 M2=1920x1080+1280+0
 # The desktop's centre lies between the two monitors: into the first one's work area.
-check_first_showing "centre on no monitor" 595,318 - M1=800x600+0+0 M2=800x600+1600+600
+check_first_showing "centre on no monitor" 595,318 197x248 - M1=800x600+0+0 M2=800x600+1600+600
+# At 192 dots per inch the window is larger than a 320x240 desktop: cut down to it, whether the
+# program scales itself (its client area grows to 379x477) or the toolkit does (by 2).
+echo "Xft.dpi: 192" | xrdb -merge
+check_first_showing "192 dpi on a small desktop, own scaling" 0,0 320x240 QT_ENABLE_HIGHDPI_SCALING=0 M1=320x240+0+0
+check_first_showing "192 dpi on a small desktop, toolkit scaling" 0,0 320x240 - M1=320x240+0+0
+xrdb -remove
+program_prefix=()
 
 # The window stands on the second monitor, which is then removed: it moves into the first, by
 # its real outer size of 197x248 (no window manager draws a frame here).
