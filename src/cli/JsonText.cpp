@@ -1,6 +1,8 @@
 #include "JsonText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "Text.h"
 
@@ -9,20 +11,14 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789abcdef";
 
-void AppendUnit(std::string& out, std::uint32_t unit) {
-  const char escape[6] = {'\\', 'u', HexDigits[(unit >> 12) & 0xF], HexDigits[(unit >> 8) & 0xF],
-                          HexDigits[(unit >> 4) & 0xF], HexDigits[unit & 0xF]};
-  out.append(escape, sizeof escape);
-}
-
-void AppendEscapedPoint(std::string& out, char32_t point) {
-  if (point < 0x10000) {
-    AppendUnit(out, point);
-    return;
-  }
-  const std::uint32_t rest = point - 0x10000;
-  AppendUnit(out, 0xD800 | (rest >> 10));
-  AppendUnit(out, 0xDC00 | (rest & 0x3FF));
+// Writes \uXXXX, one UTF-16 code unit, into six bytes.
+void PutUnit(char* at, std::uint32_t unit) {
+  at[0] = '\\';
+  at[1] = 'u';
+  at[2] = HexDigits[(unit >> 12) & 0xF];
+  at[3] = HexDigits[(unit >> 8) & 0xF];
+  at[4] = HexDigits[(unit >> 4) & 0xF];
+  at[5] = HexDigits[unit & 0xF];
 }
 
 // Whether the byte may be copied as it is: printable ASCII other than the quote and the backslash.
@@ -30,41 +26,45 @@ bool IsPlain(unsigned char byte) { return byte >= 0x20 && byte < 0x7F && byte !=
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
+void JsonText::Enlarge(std::size_t count) {
+  FText.resize(std::max<std::size_t>(2 * FText.size(), FSize + count + 256));
+}
+
+void JsonText::PutString(std::string_view text) {
+  Put('"');
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t run = i;
     while (run < text.size() && IsPlain(static_cast<unsigned char>(text[run]))) ++run;
-    out.append(text.data() + i, run - i);
+    Put(text.substr(i, run - i));
     i = run;
     if (i == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       switch (byte) {
         case '"':
-          out += "\\\"";
+          Put("\\\"");
           break;
         case '\\':
-          out += "\\\\";
+          Put("\\\\");
           break;
         case '\b':
-          out += "\\b";
+          Put("\\b");
           break;
         case '\f':
-          out += "\\f";
+          Put("\\f");
           break;
         case '\n':
-          out += "\\n";
+          Put("\\n");
           break;
         case '\r':
-          out += "\\r";
+          Put("\\r");
           break;
         case '\t':
-          out += "\\t";
+          Put("\\t");
           break;
         default:
-          AppendUnit(out, byte);
+          PutUnit(Grow(6), byte);
           break;
       }
       ++i;
@@ -72,92 +72,28 @@ void AppendJsonString(std::string& out, std::string_view text) {
     }
     const std::size_t length = text::Utf8Length(text, i);
     if (length == 0) {
-      out += "\xEF\xBF\xBD";
+      Put("\xEF\xBF\xBD");
       ++i;
       continue;
     }
     const char32_t point = text::DecodeUtf8(text.substr(i, length));
-    if (text::IsUnusualCharacter(point)) {
-      AppendEscapedPoint(out, point);
+    if (!text::IsUnusualCharacter(point)) {
+      Put(text.substr(i, length));
+    } else if (point < 0x10000) {
+      PutUnit(Grow(6), point);
     } else {
-      out.append(text.data() + i, length);
+      const std::uint32_t rest = point - 0x10000;
+      PutUnit(Grow(6), 0xD800 | (rest >> 10));
+      PutUnit(Grow(6), 0xDC00 | (rest & 0x3FF));
     }
     i += length;
   }
-  out += '"';
-}
-
-void JsonText::Separate() {
-  if (FNeedComma) FText += ',';
-}
-
-JsonText& JsonText::BeginObject() {
-  Separate();
-  FText += '{';
-  FNeedComma = false;
-  return *this;
-}
-
-JsonText& JsonText::EndObject() {
-  FText += '}';
-  FNeedComma = true;
-  return *this;
-}
-
-JsonText& JsonText::BeginArray() {
-  Separate();
-  FText += '[';
-  FNeedComma = false;
-  return *this;
-}
-
-JsonText& JsonText::EndArray() {
-  FText += ']';
-  FNeedComma = true;
-  return *this;
-}
-
-JsonText& JsonText::Key(std::string_view name) {
-  Separate();
-  AppendJsonString(FText, name);
-  FText += ':';
-  FNeedComma = false;
-  return *this;
+  Put('"');
 }
 
 JsonText& JsonText::String(std::string_view text) {
   Separate();
-  AppendJsonString(FText, text);
-  FNeedComma = true;
-  return *this;
-}
-
-JsonText& JsonText::Int(std::int64_t value) {
-  Separate();
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  FText.append(digits, static_cast<std::size_t>(end - digits));
-  FNeedComma = true;
-  return *this;
-}
-
-JsonText& JsonText::Bool(bool value) {
-  Separate();
-  FText += value ? "true" : "false";
-  FNeedComma = true;
-  return *this;
-}
-
-JsonText& JsonText::Null() {
-  Separate();
-  FText += "null";
-  FNeedComma = true;
-  return *this;
-}
-
-JsonText& JsonText::Raw(std::string_view json) {
-  Separate();
-  FText += json;
+  PutString(text);
   FNeedComma = true;
   return *this;
 }
@@ -175,11 +111,6 @@ JsonText& JsonText::Add(std::string_view name, const std::optional<std::string>&
 JsonText& JsonText::Add(std::string_view name, const std::optional<std::int32_t>& value) {
   Key(name);
   return value ? Int(*value) : Null();
-}
-
-void JsonText::Clear() {
-  FText.clear();
-  FNeedComma = false;
 }
 
 }  // namespace cli

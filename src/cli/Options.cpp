@@ -331,9 +331,10 @@ OptionsResult ReadOptions(const std::vector<std::string>& args, Options& options
 
   for (const std::string& argument : args) {
     if (argument.size() > 2 && argument.starts_with("--") && LooksLikePassword(TypedName(argument))) {
-      reader.Refuse("the rcon password is never taken from the command line, where other users can read it in the "
-                    "process list; give --password-file FILE or set " +
-                    std::string(PasswordVariable));
+      reader.Refuse(
+          "the rcon password is never taken from the command line, where other users can read it in the "
+          "process list; give --password-file FILE or set " +
+          std::string(PasswordVariable));
       break;
     }
   }
@@ -346,8 +347,8 @@ OptionsResult ReadOptions(const std::vector<std::string>& args, Options& options
     const OptionSpec& spec = OptionTable[i];
     if (spec.Short != 0) shortOptions += spec.Short;
     // The names are string literals, so each ends with a null character.
-    longOptions.push_back({spec.Long.data(), spec.TakesArgument ? required_argument : no_argument, nullptr,
-                           CodeOf(spec, i)});
+    longOptions.push_back(
+        {spec.Long.data(), spec.TakesArgument ? required_argument : no_argument, nullptr, CodeOf(spec, i)});
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
 

@@ -1,6 +1,9 @@
 #include "Report.h"
 
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cstring>
 
 #include "FlagNames.h"
 #include "Flags.h"
@@ -31,10 +34,13 @@ const std::array<std::string, flags::FlagCount>& FlagObjects() {
 }
 
 void AddBitsArray(JsonText& json, std::int32_t value) {
+  // The numbers 0 to 31 as text, so that a batch line converts none of them again.
+  static constexpr std::string_view Numbers[32] = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+                                                   "11", "12", "13", "14", "15", "16", "17", "18", "19", "20", "21",
+                                                   "22", "23", "24", "25", "26", "27", "28", "29", "30", "31"};
   json.BeginArray();
-  for (int bit = 0; bit < 32; ++bit) {
-    if ((static_cast<std::uint32_t>(value) >> bit) & 1u) json.Int(bit);
-  }
+  for (auto rest = static_cast<std::uint32_t>(value); rest != 0; rest &= rest - 1)
+    json.Raw(Numbers[std::countr_zero(rest)]);
   json.EndArray();
 }
 
@@ -153,18 +159,24 @@ std::string UnknownFlagMessage(std::string_view name) {
 }
 
 void AddFlagsArray(JsonText& json, std::int32_t value) {
-  const flags::FlagMarks marks = flags::DecodeFlags(value);
+  const std::array<std::string, flags::FlagCount>& objects = FlagObjects();
   json.BeginArray();
   for (int i = 0; i < flags::FlagCount; ++i) {
-    if (marks[i]) json.Raw(FlagObjects()[i]);
+    if ((value >> flags::FlagBits[i]) & 1) json.Raw(objects[i]);
   }
   json.EndArray();
 }
 
-void AddValueMembers(JsonText& json, std::optional<std::string_view> input, std::int32_t value,
-                     std::int32_t result, std::int32_t dropped) {
+void AddValueMembers(JsonText& json, std::optional<std::string_view> input, std::int32_t value, std::int32_t result,
+                     std::int32_t dropped) {
   json.Add("input", input).Add("valid", true).Add("value", value).Add("result", result);
-  json.Key("command").String(flags::MakeCommandText(result));
+  // The command as a JSON string, written without the allocation of MakeCommandText: a batch
+  // writes one per line.
+  char command[48] = "\"";
+  std::memcpy(command + 1, flags::CommandPrefix.data(), flags::CommandPrefix.size());
+  char* end = std::to_chars(command + 1 + flags::CommandPrefix.size(), command + sizeof command - 1, result).ptr;
+  *end++ = '"';
+  json.Key("command").Raw(std::string_view(command, static_cast<std::size_t>(end - command)));
   AddFlagsArray(json.Key("flags"), result);
   json.Add("dropped", dropped);
   AddBitsArray(json.Key("droppedBits"), dropped);

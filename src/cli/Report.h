@@ -65,8 +65,8 @@ std::string UnknownFlagMessage(std::string_view name);
 
 // The members of a value's object, in their order: input (null without one), valid, value,
 // result, command, flags, dropped and droppedBits.
-void AddValueMembers(JsonText& json, std::optional<std::string_view> input, std::int32_t value,
-                     std::int32_t result, std::int32_t dropped);
+void AddValueMembers(JsonText& json, std::optional<std::string_view> input, std::int32_t value, std::int32_t result,
+                     std::int32_t dropped);
 
 // The object of one value, valid or refused; a refused one has input, valid and error, and
 // for a line that is too long inputLength.

@@ -29,12 +29,21 @@ int ConvertOne(const Options& options) {
 int ConvertStandardInput(const Options& options, int inputFd, OutputBuffer& out) {
   bool anyInvalid = false;
   long lineNumber = 0;
+  // JSON lines collect in a text of their own and go to the output in large pieces, which the
+  // output buffer writes directly instead of copying them once more.
+  constexpr std::size_t JsonPiece = 256 * 1024;
+  JsonText json;
+  const auto passJson = [&] {
+    if (json.Empty()) return;
+    out.Append(json.Text());
+    json.Clear();
+  };
   // Before the reader waits for input, everything answered so far goes out, so a person or a
   // program that writes one value and waits for its answer gets it.
-  LineReader reader(inputFd, MaxLineLength, [&out] {
+  LineReader reader(inputFd, MaxLineLength, [&] {
+    passJson();
     if (out.HasPending()) out.Flush();
   });
-  JsonText json;
   InputLine line;
   LineReader::Result result;
   while ((result = reader.Next(line)) == LineReader::Result::Line) {
@@ -43,10 +52,9 @@ int ConvertStandardInput(const Options& options, int inputFd, OutputBuffer& out)
     const Outcome outcome = line.TooLong ? TooLongLine(line.Text, line.Length) : Evaluate(line.Text, options.Switches);
     const bool valid = IsValid(outcome);
     if (options.Json) {
-      json.Clear();
       WriteOutcomeJson(json, outcome);
-      out.Append(json.Text());
-      out.Append('\n');
+      json.EndLine();
+      if (json.Text().size() >= JsonPiece) passJson();
     } else if (valid) {
       AppendBatchLine(out, outcome.Result, DroppedBits(outcome), options.Quiet);
     } else {
@@ -55,10 +63,12 @@ int ConvertStandardInput(const Options& options, int inputFd, OutputBuffer& out)
     if (!valid) {
       anyInvalid = true;
       // The message follows the output line that it belongs to.
+      passJson();
       ReportError(InvalidValueText(outcome, lineNumber));
     }
     if (out.Failed()) return ExitWriteError;
   }
+  passJson();
   if (result == LineReader::Result::Error) {
     ReportError(std::string("read error: ") + std::strerror(reader.Error()));
     return ExitReadError;
