@@ -1,6 +1,8 @@
 // The pieces of dmflags called directly: the option reader, the evaluation of a value and of
 // --apply's plan, and the help text and manual page against the option table.
 
+#include "Options.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "Evaluate.h"
-#include "Options.h"
 
 namespace {
 
