@@ -102,8 +102,6 @@ This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law.
 )";
 
-constexpr std::string_view TryHelp = "Try 'dmflags --help' for more information.\n";
-
 constexpr std::chrono::milliseconds MinTimeout{50};
 constexpr std::chrono::milliseconds MaxTimeout{60000};
 
@@ -211,7 +209,9 @@ class Reader {
 
   bool Stopped() const { return FResult.Action != ReadAction::Run; }
 
-  void Refuse(const std::string& problem) { RefuseWith(problem, ErrorLine(problem) + std::string(TryHelp)); }
+  void Refuse(const std::string& problem) {
+    RefuseWith(problem, ErrorLine(problem) + "Try '" + std::string(ProgramName) + " --help' for more information.\n");
+  }
 
   void RefuseWith(const std::string& problem, const std::string& message) {
     if (Stopped()) return;
