@@ -9,13 +9,13 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev nlohmann-json3-dev
+  qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev
   fonts-dejavu-core fonts-dejavu-extra
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev qt6-base-private-dev
+  libgtest-dev libbenchmark-dev qt6-base-private-dev nlohmann-json3-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
+  xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   openbox metacity
   desktop-file-utils appstream dpkg-dev file lintian
   xclip dbus-x11 weston qt6-wayland
