@@ -49,7 +49,8 @@ using TFontStyles = unsigned;
 enum class TCursor { crDefault, crArrow, crHandPoint, crIBeam };
 using enum TCursor;
 
-// a * b / c rounded to the nearest integer, halves away from zero.
+// a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0 or the result
+// does not fit in an int.
 int MulDiv(int a, int b, int c);
 
 // The face that stands in for the stored form font on this desktop.

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "Form.h"
 #include "Toolkit.h"
@@ -17,8 +18,10 @@ int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const long long p = static_cast<long long>(a) * b;
   const long long half = std::llabs(c) / 2;
-  long long q =
+  const long long q =
       ((p < 0) != (c < 0)) ? -((std::llabs(p) + half) / std::llabs(c)) : (std::llabs(p) + half) / std::llabs(c);
+  // A result that does not fit is an error, like a division by zero, never a wrapped value.
+  if (q < std::numeric_limits<int>::min() || q > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(q);
 }
 
@@ -63,7 +66,7 @@ void TControl::ChangeScale(int m, int d) {
 void TWinControl::AlignControls() {
   FAligning = true;
   const TScopeExit done([this] { FAligning = false; });
-  int top = 0, bottom = ClientHeight();
+  int top = 0;
   const int width = ClientWidth();
   // Aligned children in creation order within each kind: the top ones stack downwards, the
   // bottom ones upwards, and a client-aligned one takes what is left between them.
@@ -72,10 +75,16 @@ void TWinControl::AlignControls() {
       c->SetBounds(0, top, width, c->Height());
       top += c->Height();
     }
+  // In a client area lower than the bands, the bottom ones keep their order and follow the top
+  // ones, reaching below the client area, instead of covering the top bands or each other.
+  int bottomBands = 0;
+  for (TControl* c : FControls)
+    if (c->Align() == alBottom && c->Visible()) bottomBands += c->Height();
+  int bottom = std::max(ClientHeight(), top + bottomBands);
   for (TControl* c : FControls)
     if (c->Align() == alBottom && c->Visible()) {
       bottom -= c->Height();
-      c->SetBounds(0, std::max(top, bottom), width, c->Height());
+      c->SetBounds(0, bottom, width, c->Height());
     }
   int left = 0, right = width;
   for (TControl* c : FControls)
