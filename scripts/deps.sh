@@ -8,7 +8,7 @@
 # apt-get's own output is kept in a log and shown only when the installation fails.
 set -euo pipefail
 
-cli_packages=(build-essential cmake ninja-build nlohmann-json3-dev)
+cli_packages=(build-essential cmake ninja-build)
 # cpack -G DEB reads the programs' library dependencies with dpkg-shlibdeps (dpkg-dev) and
 # checks the files it packs with file.
 run_packages=(
@@ -18,9 +18,9 @@ run_packages=(
   dpkg-dev file
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev qt6-base-private-dev nlohmann-json3-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
+  xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   openbox metacity
   desktop-file-utils appstream lintian
   xclip dbus-x11 weston qt6-wayland
