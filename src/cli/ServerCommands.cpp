@@ -16,7 +16,6 @@
 namespace cli {
 namespace {
 
-
 std::string SecondsText(std::chrono::milliseconds time) {
   std::string text = std::to_string(time.count() / 1000);
   const long rest = static_cast<long>(time.count() % 1000);
