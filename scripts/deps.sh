@@ -15,7 +15,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev qt6-base-private-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
+  xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   openbox metacity
   desktop-file-utils appstream dpkg-dev file lintian
   xclip dbus-x11 weston qt6-wayland

@@ -58,6 +58,10 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new TFormWindow(this)) {
   QObject::connect(FScrollBar, &QScrollBar::valueChanged, [this](int) { LayoutClient(); });
   // In a window lower than its content, the control that takes the focus is scrolled into view.
   QObject::connect(qApp, &QApplication::focusChanged, FClient, [this](QWidget*, QWidget* now) { ScrollIntoView(now); });
+  // A window whose monitor has gone moves onto one that is left, once the toolkit has moved its
+  // windows off the screen that went.
+  QObject::connect(
+      qApp, &QGuiApplication::screenRemoved, FClient, [this](QScreen*) { KeepOnMonitors(); }, Qt::QueuedConnection);
   FWidget->setAttribute(Qt::WA_QuitOnClose, false);
   FParentFont = false;
   FParentColor = false;
@@ -78,6 +82,9 @@ TForm::~TForm() {
 void TForm::SetText(const std::string& caption) {
   FText = caption;
   FWidget->setWindowTitle(QString::fromStdString(caption));
+  // The name that task bars and icon boxes show for the minimised window, and its accessible
+  // name while it is minimised: without it both would be empty.
+  FWidget->setWindowIconText(QString::fromStdString(caption));
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -160,18 +167,47 @@ void TForm::PlaceOnDesktop() {
     if (Position == poDesigned) controls::PlaceFrame(FWidget, QPoint(FLeft, FTop));
     return;
   }
-  QScreen* primary = QGuiApplication::primaryScreen();
-  if (!primary) return;
-  // Centred in the rectangle that spans all monitors, from the stored outer size; the
-  // rectangle's own origin counts, so a monitor left of or above the primary one never puts
-  // the window off the desktop.
-  const QRect desktop = Position == poDesktopCenter ? primary->virtualGeometry() : primary->geometry();
-  const int left = std::max(0, (desktop.width() - FWidth) / 2);
-  const int top = std::max(0, (desktop.height() - FHeight) / 2);
-  FLeft = desktop.x() + left;
-  FTop = desktop.y() + top;
+  const std::vector<controls::TMonitorArea> monitors = controls::DeviceMonitors();
+  if (monitors.empty()) return;
+  // Centred in device pixels, on the rectangle that spans all monitors (or on the primary one),
+  // from the stored outer size as the screen the form was made on shows it; the rectangle's own
+  // origin counts, so a monitor left of or above the primary one never puts the window off the
+  // desktop. A window that would then stand on no monitor, or is larger than the desktop, is
+  // kept on the nearest monitor's work area.
+  const controls::TPixelRect outer = controls::ToDevicePixels(QRect(0, 0, FWidth, FHeight), FWidget->screen());
+  controls::TPixelRect placed;
+  if (Position == poDesktopCenter) {
+    placed = controls::PlacedOnDesktop(outer.Width, outer.Height, monitors);
+  } else {
+    const controls::TPixelPoint corner = controls::CentredIn(monitors.front().Bounds, outer.Width, outer.Height);
+    placed = controls::KeptOnMonitors({corner.X, corner.Y, outer.Width, outer.Height}, monitors);
+  }
+  PlaceWindow(placed, placed.Width < outer.Width || placed.Height < outer.Height);
+}
+
+void TForm::PlaceWindow(const controls::TPixelRect& outer, bool cut) {
+  const QRect logical = controls::FromDevicePixels(outer);
+  if (cut) {
+    // Cut down to the work area: the client area is what is left of it inside the frame, and the
+    // form scrolls what no longer fits.
+    const QMargins frame = controls::ExpectedFrameMargins(FWidget);
+    SetClientSize(std::min(FWidget->width(), logical.width() - frame.left() - frame.right()),
+                  std::min(FWidget->height(), logical.height() - frame.top() - frame.bottom()));
+  }
+  FLeft = logical.x();
+  FTop = logical.y();
   // The point is the outer corner of the window manager's frame, not of the client area.
   controls::PlaceFrame(FWidget, QPoint(FLeft, FTop));
+}
+
+void TForm::KeepOnMonitors() {
+  if (!FWidget->isVisible() || FWidget->isMinimized() || FWidget->isMaximized() || FWidget->isFullScreen()) return;
+  QWindow* handle = FWidget->windowHandle();
+  if (!handle) return;
+  const controls::TPixelRect now = controls::ToDevicePixels(FWidget->frameGeometry(), handle->screen());
+  const controls::TPixelRect kept = controls::KeptOnMonitors(now, controls::DeviceMonitors());
+  if (kept == now) return;
+  PlaceWindow(kept, kept.Width < now.Width || kept.Height < now.Height);
 }
 
 void TForm::Show() {

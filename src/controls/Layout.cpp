@@ -110,8 +110,8 @@ void TWinControl::ChangeScale(int m, int d) {
 
 void TForm::ScaleForDisplay() {
   // Scaling, once, for the display the form is created on: the font follows the resolution,
-  // and the stored geometry follows the line height that the font then has. The outer size of
-  // the window stays as stored.
+  // and the stored geometry, the client area's size included, follows the line height that the
+  // font then has.
   QScreen* screen = FWidget->screen() ? FWidget->screen() : QGuiApplication::primaryScreen();
   const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : PixelsPerInch;
   if (Scaled && dpi != PixelsPerInch && PixelsPerInch > 0) {
@@ -121,6 +121,13 @@ void TForm::ScaleForDisplay() {
   const int lineHeight = QFontMetrics(ToQFont(FFont)).height();
   if (Scaled && lineHeight != TextHeight && TextHeight > 0) {
     for (TControl* c : FControls) c->ChangeScale(lineHeight, TextHeight);
+    // The client area scales like every size in it, so that the bands that grew still fill it
+    // and nothing of them is cut; the outer size is the client area in the stored frame.
+    const int clientWidth = MulDiv(FWidget->width(), lineHeight, TextHeight);
+    const int clientHeight = MulDiv(FWidget->height(), lineHeight, TextHeight);
+    FWidth = clientWidth + DesignFrameWidth;
+    FHeight = clientHeight + DesignFrameHeight;
+    SetClientSize(clientWidth, clientHeight);
     TextHeight = lineHeight;
   }
 }

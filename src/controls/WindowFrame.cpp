@@ -107,8 +107,53 @@ QMargins Logical(const QMargins& margins, QWidget* window) {
 }  // namespace
 
 QPoint CentredIn(const QRect& area, QSize outerSize) {
-  return QPoint(area.x() + std::max(0, (area.width() - outerSize.width()) / 2),
-                area.y() + std::max(0, (area.height() - outerSize.height()) / 2));
+  const TPixelPoint corner =
+      CentredIn(TPixelRect{area.x(), area.y(), area.width(), area.height()}, outerSize.width(), outerSize.height());
+  return QPoint(corner.X, corner.Y);
+}
+
+namespace {
+
+// The screens, the primary one first.
+QList<QScreen*> Screens() {
+  QList<QScreen*> screens = QGuiApplication::screens();
+  if (QScreen* primary = QGuiApplication::primaryScreen(); primary && screens.removeOne(primary))
+    screens.prepend(primary);
+  return screens;
+}
+
+// Offsets and sizes of the toolkit's pixels on a screen in device pixels, and back; the back way
+// rounds down, so that nothing lands past the point meant.
+int Scaled(int v, qreal ratio) { return static_cast<int>(std::lround(v * ratio)); }
+int Unscaled(int v, qreal ratio) { return static_cast<int>(std::floor(v / ratio)); }
+
+}  // namespace
+
+std::vector<TMonitorArea> DeviceMonitors() {
+  std::vector<TMonitorArea> monitors;
+  for (const QScreen* screen : Screens())
+    monitors.push_back(
+        {ToDevicePixels(screen->geometry(), screen), ToDevicePixels(screen->availableGeometry(), screen)});
+  return monitors;
+}
+
+TPixelRect ToDevicePixels(const QRect& rect, const QScreen* screen) {
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+  return {origin.x() + Scaled(rect.x() - origin.x(), ratio), origin.y() + Scaled(rect.y() - origin.y(), ratio),
+          Scaled(rect.width(), ratio), Scaled(rect.height(), ratio)};
+}
+
+QRect FromDevicePixels(const TPixelRect& rect) {
+  const QList<QScreen*> screens = Screens();
+  const int index = MonitorNearest(rect.Centre(), DeviceMonitors());
+  if (index < 0 || index >= screens.size()) return QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+  const QScreen* screen = screens[index];
+  const qreal ratio = screen->devicePixelRatio();
+  const QPoint origin = screen->geometry().topLeft();
+  return QRect(origin.x() + Unscaled(rect.Left - origin.x(), ratio),
+               origin.y() + Unscaled(rect.Top - origin.y(), ratio), Unscaled(rect.Width, ratio),
+               Unscaled(rect.Height, ratio));
 }
 
 void PlaceFrame(QWidget* window, QPoint topLeft) {

@@ -47,35 +47,37 @@ const TResolution Resolutions[] = {
       {"GroupBox2", {0, 209, 197, 39}},
       {"ECmd", {4, 13, 186, 21}}},
      286},
-    // -11 * 120 / 96 = -13.75: -14; a line of 16, so 45 * 16 / 13 = 55.4: 55, 81 * 16 / 13 = 99.7: 100.
+    // -11 * 120 / 96 = -13.75: -14; a line of 16, so 45 * 16 / 13 = 55.4: 55, 81 * 16 / 13 = 99.7: 100,
+    // and the client area 197 * 16 / 13 = 242.46: 242 by 248 * 16 / 13 = 305.2: 305.
     {120,
      -14,
      16,
      -14,
-     {197, 248},
-     {{"CheckListBox1", {0, 55, 197, 145}},
-      {"Panel2", {0, 0, 197, 55}},
+     {242, 305},
+     {{"CheckListBox1", {0, 55, 242, 202}},
+      {"Panel2", {0, 0, 242, 55}},
       {"Label1", {108, 28, 124, 16}},
       {"Label2", {108, 10, 77, 16}},
       {"GroupBox1", {1, 0, 100, 53}},
       {"EFlag", {10, 18, 81, 24}},
-      {"GroupBox2", {0, 200, 197, 48}},
-      {"ECmd", {5, 16, 184, 24}}},
+      {"GroupBox2", {0, 257, 242, 48}},
+      {"ECmd", {5, 16, 229, 24}}},
      284},
-    // -11 * 144 / 96 = -16.5: -17; a line of 20, so 1 * 20 / 13 = 1.54: 2, 66 * 20 / 13 = 101.5: 102.
+    // -11 * 144 / 96 = -16.5: -17; a line of 20, so 1 * 20 / 13 = 1.54: 2, 66 * 20 / 13 = 101.5: 102,
+    // and the client area 197 * 20 / 13 = 303.1: 303 by 248 * 20 / 13 = 381.5: 382.
     {144,
      -17,
      20,
      -17,
-     {197, 248},
-     {{"CheckListBox1", {0, 69, 197, 119}},
-      {"Panel2", {0, 0, 197, 69}},
+     {303, 382},
+     {{"CheckListBox1", {0, 69, 303, 253}},
+      {"Panel2", {0, 0, 303, 69}},
       {"Label1", {135, 35, 150, 20}},
       {"Label2", {135, 12, 93, 20}},
       {"GroupBox1", {2, 0, 125, 66}},
       {"EFlag", {12, 23, 102, 28}},
-      {"GroupBox2", {0, 188, 197, 60}},
-      {"ECmd", {6, 20, 180, 28}}},
+      {"GroupBox2", {0, 322, 303, 60}},
+      {"ECmd", {6, 20, 286, 28}}},
      280},
 };
 
@@ -160,7 +162,7 @@ class TLayoutTest : public QObject {
     TForm1* f = d.Form;
     const QRect group1 = f->GroupBox1->Handle()->geometry(), edit = f->EFlag->Handle()->geometry();
     const QRect label1 = f->Label1->Handle()->geometry(), label2 = f->Label2->Handle()->geometry();
-    const int cmdMargin = 197 - (f->ECmd->Left() + f->ECmd->Width());
+    const int cmdMargin = f->ClientWidth() - (f->ECmd->Left() + f->ECmd->Width());
     f->Handle()->resize(client);
     const int panel = f->Panel2->Height(), band = f->GroupBox2->Height();
     QCOMPARE(f->Panel2->Handle()->geometry(), QRect(0, 0, client.width(), panel));
@@ -256,8 +258,10 @@ class TLayoutTest : public QObject {
   void placedInTheMiddleOfTheDesktop() {
     TWindowDriver d;
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 205) / 2),
-                          desktop.y() + std::max(0, (desktop.height() - 282) / 2));
+    // The outer size is the scaled client area in the stored frame of 8 by 34.
+    const QSize client = ForThisDisplay()->Client;
+    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - (client.width() + 8)) / 2),
+                          desktop.y() + std::max(0, (desktop.height() - (client.height() + 34)) / 2));
     QCOMPARE(d.Form->Handle()->pos(), expected);
     QVERIFY(d.Form->Handle()->pos() != QPoint(369, 184));
     QVERIFY(desktop.contains(d.Form->Handle()->pos()));
