@@ -831,6 +831,13 @@ class EditTest : public QObject, protected TEditFixture {
     QCOMPARE(drawnWidth(), 63);
     Edit->SetMaxLength(10);
     QCOMPARE(drawnWidth(), 60);
+    // Bold digits, 69 pixels, take the most narrowing there is, an eighth of a digit; the field
+    // keeps its size.
+    Edit->Font()->SetStyle(fsBold);
+    QCOMPARE(Edit->Width(), 66);
+    QCOMPARE(drawnWidth(), 60);
+    Edit->Font()->SetStyle(0);
+    QCOMPARE(drawnWidth(), 60);
     Edit->Font()->SetHeight(-14);
     QCOMPARE(drawnWidth(), 70);
     Edit->SetBounds(10, 10, 81, 24);
