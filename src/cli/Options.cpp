@@ -68,7 +68,8 @@ sends it: run --apply on the server's own machine against 127.0.0.1 (log in
 with SSH to get there; an SSH port forward carries no UDP).
 
 NAME is one of the twelve flag labels, without regard to case and with blanks,
-hyphens and underscores alike: "No Armor", no-armor and NO_ARMOR are one flag.
+hyphens and underscores alike; blanks around NAME are dropped and a run of them
+counts as one: "No Armor", no-armor, NO_ARMOR and " no  armor" are one flag.
 --on and --off act in the order given, after VALUE has been read.
 An argument is an option when it starts with "--", or with "-" and a letter
 other than x or X. Every other argument is a VALUE, so -5, -0, -$10, -x1F and
@@ -172,7 +173,8 @@ std::string UnknownLongOption(std::string_view argument) {
   int count = 0;
   for (const OptionSpec& spec : OptionTable) {
     if (name.empty() || !spec.Long.starts_with(name)) continue;
-    candidates += " " + LongName(spec);
+    candidates += ' ';
+    candidates += LongName(spec);
     ++count;
   }
   if (count < 2) return "unrecognized option " + shown;

@@ -149,7 +149,7 @@ std::string InvalidValueText(const Outcome& outcome, std::optional<long> line) {
 
 std::string UnknownFlagMessage(std::string_view name) {
   std::string message = ErrorLine("unknown flag " + QuoteForMessage(name));
-  message += "Valid flag names (case, blanks, hyphens and underscores do not matter):\n";
+  message += "Valid flag names (any case; blanks, hyphens and underscores alike):\n";
   for (std::string_view label : flags::FlagLabels) {
     message += "  ";
     message += label;

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    "",
-                   "unknown flag 'No Armour'\nValid flag names (case, blanks, hyphens and underscores do not matter):\n"
+                   "unknown flag 'No Armour'\nValid flag names (any case; blanks, hyphens and underscores alike):\n"
                    "  No Health  (no-health)\n",
                    2},
         Invocation{"UnknownFlagNamesTheLast", {"--off", "x"}, "", "", "", "  German Shotgun  (german-shotgun)\n", 2},
@@ -605,7 +605,7 @@ TEST_P(MessageTest, GoesOutInOneWrite) {
 }
 
 const std::string FlagNameList =
-    "Valid flag names (case, blanks, hyphens and underscores do not matter):\n"
+    "Valid flag names (any case; blanks, hyphens and underscores alike):\n"
     "  No Health  (no-health)\n  No Powerups  (no-powerups)\n  Weapons Stay  (weapons-stay)\n"
     "  No Falling  (no-falling)\n  Instant Items  (instant-items)\n  Same Level  (same-level)\n"
     "  No Armor  (no-armor)\n  Infinite Ammo  (infinite-ammo)\n  No Footsteps  (no-footsteps)\n"

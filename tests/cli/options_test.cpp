@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Evaluate.h"
+#include "FlagNames.h"
 
 namespace {
 
@@ -326,5 +328,45 @@ TEST(Documentation, NamesEveryOptionOfTheTable) {
     EXPECT_TRUE(found) << "the manual page has no entry for --" << name;
   }
 }
+
+// A flag name as a user types it: any case, blanks, hyphens and underscores alike, blanks
+// around it dropped and a run of them counted as one; anything else names no flag.
+struct FlagNameCase {
+  std::string Name;
+  std::string Typed;
+  std::optional<int> Index;
+};
+
+std::ostream& operator<<(std::ostream& out, const FlagNameCase& c) { return out << c.Name; }
+
+class FindFlagTest : public ::testing::TestWithParam<FlagNameCase> {};
+
+TEST_P(FindFlagTest, FindsTheFlagOrNone) { EXPECT_EQ(cli::FindFlag(GetParam().Typed), GetParam().Index); }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FindFlagTest,
+    ::testing::Values(
+        FlagNameCase{"Label",                  "No Health",         0},
+        FlagNameCase{"ScriptName",             "no-health",         0},
+        FlagNameCase{"Underscores",            "NO_HEALTH",         0},
+        FlagNameCase{"LastFlag",               "german shotgun",    11},
+        FlagNameCase{"TrailingBlank",          "No Health ",        0},
+        FlagNameCase{"LeadingBlanks",          "  no-health",       0},
+        FlagNameCase{"TabsAround",             "\tno health\t",     0},
+        FlagNameCase{"TwoBlanksInside",        "no  health",        0},
+        FlagNameCase{"BlankHyphenBlank",       "no - health",       0},
+        FlagNameCase{"HyphenAndUnderscore",    "no-_health",        0},
+        FlagNameCase{"RunInsideLongerName",    "old   sniperrifle", 10},
+        FlagNameCase{"NoSeparator",            "nohealth",          std::nullopt},
+        FlagNameCase{"LeadingHyphen",          "-no-health",        std::nullopt},
+        FlagNameCase{"TrailingUnderscore",     "no-health_",        std::nullopt},
+        FlagNameCase{"MisspeltLabel",          "No Armour",         std::nullopt},
+        FlagNameCase{"BlankOnly",              "   ",               std::nullopt},
+        FlagNameCase{"Empty",                  "",                  std::nullopt},
+        FlagNameCase{"NoBreakSpaceIsNoBlank",  "no\xC2\xA0health",   std::nullopt},
+        FlagNameCase{"LineEndIsNoBlank",       "no-health\n",       std::nullopt}),
+    [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 }  // namespace
