@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "Text.h"
+
 namespace cli {
 namespace {
 
@@ -16,15 +18,6 @@ void WaitFor(int fd, short events) {
   pollfd ready{fd, events, 0};
   while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
   }
-}
-
-// The start of a line that is kept for a message, cut before a UTF-8 character that it would
-// otherwise split, so that the message shows the cut as a cut and not as a broken character.
-std::string_view KeptStartOf(std::string_view text, std::size_t keep) {
-  if (text.size() <= keep) return text;
-  std::size_t cut = keep;
-  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u; ++back) --cut;
-  return text.substr(0, cut);
 }
 
 }  // namespace
@@ -158,7 +151,7 @@ LineReader::Result LineReader::Next(InputLine& line) {
       if (length > 0 && begin[length - 1] == '\r') --length;
       line.Length = length;
       line.TooLong = length > FMaxLength;
-      line.Text = line.TooLong ? KeptStartOf({begin, length}, KeptStart) : std::string_view(begin, length);
+      line.Text = line.TooLong ? text::KeptStart({begin, length}, KeptStart) : std::string_view(begin, length);
       return Result::Line;
     }
     // Without a line feed in more bytes than a line may hold with its line end, the line is too
@@ -169,7 +162,7 @@ LineReader::Result LineReader::Next(InputLine& line) {
       FStart = FEnd;
       line.Length = available;
       line.TooLong = available > FMaxLength;
-      line.Text = line.TooLong ? KeptStartOf({begin, available}, KeptStart) : std::string_view(begin, available);
+      line.Text = line.TooLong ? text::KeptStart({begin, available}, KeptStart) : std::string_view(begin, available);
       return Result::Line;
     }
     // A line cut off by a read error is not answered: nobody knows how it would have ended.
@@ -179,7 +172,7 @@ LineReader::Result LineReader::Next(InputLine& line) {
 }
 
 LineReader::Result LineReader::SkipRestOfLongLine(InputLine& line) {
-  FLongStart.assign(KeptStartOf({FBuffer.data() + FStart, FEnd - FStart}, KeptStart));
+  FLongStart.assign(text::KeptStart({FBuffer.data() + FStart, FEnd - FStart}, KeptStart));
   std::uint64_t length = FEnd - FStart;
   char last = FBuffer[FEnd - 1];
   FStart = FEnd;

@@ -1,14 +1,14 @@
 #include "FlagNames.h"
 
 #include "Flags.h"
+#include "Text.h"
 
 namespace cli {
 namespace {
 
 char Fold(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
   if (c == ' ' || c == '_') return '-';
-  return c;
+  return text::LowerAscii(c);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -8,6 +8,7 @@
 #include "Program.h"
 #include "RconPassword.h"
 #include "Report.h"
+#include "Text.h"
 #include "TextQuoting.h"
 
 namespace cli {
@@ -123,8 +124,6 @@ const OptionSpec* SpecOfCode(int code) {
 
 std::string LongName(const OptionSpec& spec) { return "'--" + std::string(spec.Long) + "'"; }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // The name of a long option as typed, without "--" and without what is attached after "=".
 std::string_view TypedName(std::string_view argument) {
   const std::string_view name = argument.substr(2);
@@ -151,13 +150,13 @@ std::optional<std::chrono::milliseconds> ReadSeconds(std::string_view text) {
   if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
   long milliseconds = 0;
   for (char c : whole) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!text::IsDigit(c)) return std::nullopt;
     milliseconds = milliseconds * 10 + (c - '0');
   }
   milliseconds *= 1000;
   long scale = 100;
   for (char c : fraction) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!text::IsDigit(c)) return std::nullopt;
     milliseconds += (c - '0') * scale;
     scale /= 10;
   }
@@ -325,7 +324,7 @@ bool IsOption(std::string_view argument) {
   if (argument.size() < 2 || argument[0] != '-') return false;
   if (argument[1] == '-') return argument.size() > 2;
   // No short option is x or X, so "-x1F" and "-X1F" are left to the value rules.
-  return IsAsciiLetter(argument[1]) && argument[1] != 'x' && argument[1] != 'X';
+  return text::IsAsciiLetter(argument[1]) && argument[1] != 'x' && argument[1] != 'X';
 }
 
 OptionsResult ReadOptions(const std::vector<std::string>& args, Options& options) {

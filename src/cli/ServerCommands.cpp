@@ -30,8 +30,10 @@ std::string SecondsText(std::chrono::milliseconds time) {
 // A text from the server inside a message: quoted, escaped and cut to a readable length.
 std::string ShowServerText(std::string_view text) {
   constexpr std::size_t Shown = 80;
-  if (text.size() <= Shown) return QuoteForMessage(text);
-  return QuoteForMessage(text.substr(0, Shown)) + "...";
+  const std::string_view kept = text::KeptStart(text, Shown);
+  std::string shown = QuoteForMessage(kept);
+  if (kept.size() < text.size()) shown += "...";
+  return shown;
 }
 
 std::string_view TrimLineEnds(std::string_view text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "StatusReply.h"
+#include "Text.h"
 
 namespace cli {
 namespace {
@@ -16,7 +17,7 @@ bool IsPortText(std::string_view text) {
   if (text.empty() || text.size() > 5) return false;
   unsigned value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (!text::IsDigit(c)) return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return value >= 1 && value <= 65535;
@@ -74,7 +75,7 @@ std::optional<ServerName> SplitServerName(std::string_view text, std::string& pr
     return std::nullopt;
   }
   for (char c : name.Host) {
-    if (static_cast<unsigned char>(c) <= 32 || c == 127) {
+    if (text::IsBlankOrControl(c) || c == 127) {
       problem = "the host holds a blank or a control character";
       return std::nullopt;
     }

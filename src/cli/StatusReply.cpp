@@ -1,17 +1,17 @@
 #include "StatusReply.h"
 
+#include "Text.h"
+
 namespace cli {
 namespace {
 
 constexpr std::string_view StatusResponseHead = "statusResponse\n";
 constexpr std::string_view PrintHead = "print\n";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameKey(std::string_view key, std::string_view name) {
   if (key.size() != name.size()) return false;
   for (std::size_t i = 0; i < key.size(); ++i) {
-    if (LowerAscii(key[i]) != LowerAscii(name[i])) return false;
+    if (text::LowerAscii(key[i]) != text::LowerAscii(name[i])) return false;
   }
   return true;
 }
@@ -80,7 +80,7 @@ flags::FlagValueProblem ReadServerFlagValue(std::string_view text, std::int32_t&
   const std::string_view digits = text.front() == '-' ? text.substr(1) : text;
   if (digits.empty()) return flags::FlagValueProblem::NotANumber;
   for (char c : digits) {
-    if (c < '0' || c > '9') return flags::FlagValueProblem::NotANumber;
+    if (!text::IsDigit(c)) return flags::FlagValueProblem::NotANumber;
   }
   // "-0" is zero to the value rules, but no server writes its value so: it is not digits only.
   if (text.front() == '-' && digits.find_first_not_of('0') == std::string_view::npos) {

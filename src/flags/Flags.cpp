@@ -17,22 +17,18 @@ struct ReadOutcome {
 
 constexpr ReadOutcome Fails(FlagValueProblem problem) { return {-1, problem}; }
 
-bool IsRemovable(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 std::string_view TrimText(std::string_view text) {
-  while (!text.empty() && IsRemovable(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsRemovable(text.back())) text.remove_suffix(1);
+  while (!text.empty() && text::IsBlankOrControl(text.front())) text.remove_prefix(1);
+  while (!text.empty() && text::IsBlankOrControl(text.back())) text.remove_suffix(1);
   return text;
 }
-
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The characters are checked before the magnitude is built, so "99999999999x" is refused as
 // not a number rather than as too large: the first thing wrong with it is the letter.
 ReadOutcome ReadDecimal(std::string_view digits, bool negative) {
   if (digits.empty()) return Fails(FlagValueProblem::NotANumber);
   for (char c : digits) {
-    if (!IsDecimalDigit(c)) return Fails(FlagValueProblem::NotANumber);
+    if (!text::IsDigit(c)) return Fails(FlagValueProblem::NotANumber);
   }
   std::uint64_t magnitude = 0;
   for (char c : digits) {

@@ -35,6 +35,13 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
+// Appends byte as \xNN, with two capital hexadecimal digits.
+void AppendHexByte(std::string& out, unsigned char byte) {
+  out += "\\x";
+  out += HexDigits[byte >> 4];
+  out += HexDigits[byte & 0x0Fu];
+}
+
 void AppendCodePoint(std::string& out, char32_t point) {
   out += "\\u{";
   int shift = 20;
@@ -72,8 +79,20 @@ void AppendEscaped(std::string& out, std::string_view text, bool escapeQuote) {
 
 }  // namespace
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_'; }
+
+bool IsNameCharacter(char c) { return IsNameStart(c) || IsDigit(c); }
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (IsDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -103,16 +122,19 @@ char32_t DecodeUtf8(std::string_view character) {
   return point;
 }
 
-void AppendHexByte(std::string& out, unsigned char byte) {
-  out += "\\x";
-  out += HexDigits[byte >> 4];
-  out += HexDigits[byte & 0x0Fu];
-}
-
 std::string EscapeForTerminal(std::string_view text, bool escapeQuote) {
   std::string out;
   AppendEscaped(out, text, escapeQuote);
   return out;
+}
+
+std::string_view KeptStart(std::string_view text, std::size_t keep) {
+  if (text.size() <= keep) return text;
+  // A UTF-8 character is at most four bytes long, so at most three continuation bytes of it
+  // stand after the cut.
+  std::size_t cut = keep;
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u; ++back) --cut;
+  return text.substr(0, cut);
 }
 
 }  // namespace text

@@ -1,13 +1,33 @@
 #pragma once
 // Small rules about text that the flag model, the form-description reader and the programs'
-// messages share, so that each is written once: the value of a hexadecimal digit, the length
-// of a well-formed UTF-8 character, and how a text from outside is shown in a message.
+// messages share, so that each is written once: the classes of ASCII characters that the
+// readers of numbers, names and command lines ask about, the value of a hexadecimal digit, the
+// length of a well-formed UTF-8 character, and how a text from outside is shown in a message.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace text {
+
+// "0" to "9".
+bool IsDigit(char c);
+
+// "A" to "Z" and "a" to "z".
+bool IsAsciiLetter(char c);
+
+// What a name may begin with: an ASCII letter or "_".
+bool IsNameStart(char c);
+
+// What a name may go on with: what it may begin with, or a digit.
+bool IsNameCharacter(char c);
+
+// A byte up to 32: the space and the control characters below it, which the readers of values
+// and of command lines treat as blanks.
+bool IsBlankOrControl(char c);
+
+// The ASCII letter "A" to "Z" in lower case; any other byte as it is.
+char LowerAscii(char c);
 
 // The value of the hexadecimal digit c, "0" to "9", "A" to "F" or "a" to "f"; -1 for any other
 // character.
@@ -27,9 +47,6 @@ char32_t DecodeUtf8(std::string_view character);
 // selectors, the private-use areas and the noncharacters.
 bool IsUnusualCharacter(char32_t point);
 
-// Appends byte as \xNN, with two capital hexadecimal digits.
-void AppendHexByte(std::string& out, unsigned char byte);
-
 // A text from outside (a value the user typed, a server's name, the toolkit's message) as it
 // can be shown on a terminal: a backslash and, when escapeQuote, a single quote are escaped;
 // tab, carriage return and line feed show as \t, \r and \n; other control bytes and every byte
@@ -37,5 +54,10 @@ void AppendHexByte(std::string& out, unsigned char byte);
 // shows as nothing or as a blank (a no-break space, a zero-width space, a byte-order mark, a
 // direction override...) as \u{XXXX}. The result stays one readable line.
 std::string EscapeForTerminal(std::string_view text, bool escapeQuote = false);
+
+// The start of text that a message keeps of it: at most keep bytes, cut before a UTF-8
+// character that the cut would split, so that a message shows a cut text as cut and not as a
+// broken character. A text of at most keep bytes is kept whole.
+std::string_view KeptStart(std::string_view text, std::size_t keep);
 
 }  // namespace text

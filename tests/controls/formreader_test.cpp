@@ -193,7 +193,24 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"NameInList", Form("  object L: TCheckListBox\n    Items = ( 'a' b )\n  end\n"), 3, 19,
                    "expected a string or ')' in the list of property 'Items', found 'b'"},
         TFaultCase{"LongTokenIsCut", Form("  Foo" + std::string(100, 'a') + " = 1\n"), 2, 3,
-                   "unknown property 'Foo" + std::string(37, 'a') + "...' of TTestForm"}));
+                   "unknown property 'Foo" + std::string(37, 'a') + "...' of TTestForm"},
+        // Pieces of the text are shown as every text from outside is: readable characters as they
+        // are, the rest escaped, and a cut never splits a character.
+        TFaultCase{"StringShownAsWritten",
+                   Form("  Caption 'Gr\xC3\xBC\xC3\x9F"
+                        "e'\n"),
+                   2, 11,
+                   "found string 'Gr\xC3\xBC\xC3\x9F"
+                   "e'"},
+        TFaultCase{"TabInStringShownEscaped", Form("  Caption 'a\tb'\n"), 2, 11, "found string 'a\\tb'"},
+        TFaultCase{"QuoteInStringShownEscaped", Form("  Caption 'it''s'\n"), 2, 11, "found string 'it\\'s'"},
+        TFaultCase{"BackslashInStringShownEscaped", Form("  Caption 'a\\b'\n"), 2, 11, "found string 'a\\\\b'"},
+        TFaultCase{"InvisibleCharacterShown",
+                   Form("  Caption '1\xE2\x80\x8B"
+                        "2'\n"),
+                   2, 11, "found string '1\\u{200B}2'"},
+        TFaultCase{"LongStringCutBeforeCharacter", Form("  Caption '" + std::string(39, 'a') + "\xC3\xA9'\n"), 2, 11,
+                   "found string '" + std::string(39, 'a') + "...'"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Meaning, FaultyDescription,

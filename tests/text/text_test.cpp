@@ -1,6 +1,7 @@
-// The text rules that the flag model, the form reader and both programs' messages share: which
-// bytes make one well-formed UTF-8 character, the code point it holds, the value of a
-// hexadecimal digit, and how a text from outside is shown on a terminal.
+// The text rules that the flag model, the form reader and both programs' messages share: the
+// classes of ASCII characters, which bytes make one well-formed UTF-8 character, the code point
+// it holds, the value of a hexadecimal digit, how a text from outside is shown on a terminal,
+// and where a message cuts it.
 
 #include "Text.h"
 
@@ -11,6 +12,64 @@
 #include <string_view>
 
 namespace {
+
+struct ClassRow {
+  char Character;
+  bool Digit;
+  bool Letter;
+  bool NameStart;
+  bool NameCharacter;
+  bool BlankOrControl;
+  char Lower;
+};
+
+void PrintTo(const ClassRow& row, std::ostream* os) {
+  *os << "code " << static_cast<int>(static_cast<unsigned char>(row.Character));
+}
+
+class CharacterClassTest : public testing::TestWithParam<ClassRow> {};
+
+TEST_P(CharacterClassTest, SortsTheCharacter) {
+  const ClassRow& row = GetParam();
+  EXPECT_EQ(text::IsDigit(row.Character), row.Digit);
+  EXPECT_EQ(text::IsAsciiLetter(row.Character), row.Letter);
+  EXPECT_EQ(text::IsNameStart(row.Character), row.NameStart);
+  EXPECT_EQ(text::IsNameCharacter(row.Character), row.NameCharacter);
+  EXPECT_EQ(text::IsBlankOrControl(row.Character), row.BlankOrControl);
+  EXPECT_EQ(text::LowerAscii(row.Character), row.Lower);
+}
+
+// Each range's ends and the characters just outside them; the bytes above ASCII are of no class.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, CharacterClassTest, testing::Values(
+    //       character  digit  letter name_start name_char blank  lower
+    ClassRow{'\0',      false, false, false,     false,    true,  '\0'},
+    ClassRow{'\t',      false, false, false,     false,    true,  '\t'},
+    ClassRow{'\x1F',    false, false, false,     false,    true,  '\x1F'},
+    ClassRow{' ',       false, false, false,     false,    true,  ' '},
+    ClassRow{'!',       false, false, false,     false,    false, '!'},
+    ClassRow{'/',       false, false, false,     false,    false, '/'},
+    ClassRow{'0',       true,  false, false,     true,     false, '0'},
+    ClassRow{'9',       true,  false, false,     true,     false, '9'},
+    ClassRow{':',       false, false, false,     false,    false, ':'},
+    ClassRow{'@',       false, false, false,     false,    false, '@'},
+    ClassRow{'A',       false, true,  true,      true,     false, 'a'},
+    ClassRow{'Z',       false, true,  true,      true,     false, 'z'},
+    ClassRow{'[',       false, false, false,     false,    false, '['},
+    ClassRow{'_',       false, false, true,      true,     false, '_'},
+    ClassRow{'`',       false, false, false,     false,    false, '`'},
+    ClassRow{'a',       false, true,  true,      true,     false, 'a'},
+    ClassRow{'z',       false, true,  true,      true,     false, 'z'},
+    ClassRow{'{',       false, false, false,     false,    false, '{'},
+    ClassRow{'-',       false, false, false,     false,    false, '-'},
+    ClassRow{'.',       false, false, false,     false,    false, '.'},
+    ClassRow{'$',       false, false, false,     false,    false, '$'},
+    ClassRow{'\x7F',    false, false, false,     false,    false, '\x7F'},
+    ClassRow{'\x80',    false, false, false,     false,    false, '\x80'},
+    ClassRow{'\xA0',    false, false, false,     false,    false, '\xA0'},
+    ClassRow{'\xC1',    false, false, false,     false,    false, '\xC1'},
+    ClassRow{'\xE1',    false, false, false,     false,    false, '\xE1'}));
+// clang-format on
 
 struct LengthRow {
   const char* Name;
@@ -158,6 +217,37 @@ INSTANTIATE_TEST_SUITE_P(Table, EscapeForTerminalTest, testing::Values(
     EscapeRow{"emoji_shown",             "\xF0\x9F\x98\x80",        false, "\xF0\x9F\x98\x80"},
     EscapeRow{"tag_character",           "\xF3\xA0\x80\x81",        false, "\\u{E0001}"},
     EscapeRow{"private_use_highest",     "\xF4\x8F\xBF\xBD",        false, "\\u{10FFFD}"}));
+// clang-format on
+
+struct KeptRow {
+  const char* Name;
+  std::string Text;
+  std::size_t Keep;
+  std::string Kept;
+};
+
+void PrintTo(const KeptRow& row, std::ostream* os) { *os << row.Name; }
+
+class KeptStartTest : public testing::TestWithParam<KeptRow> {};
+
+TEST_P(KeptStartTest, CutsBeforeASplitCharacter) {
+  const KeptRow& row = GetParam();
+  EXPECT_EQ(std::string(text::KeptStart(row.Text, row.Keep)), row.Kept);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, KeptStartTest, testing::Values(
+    KeptRow{"shorter_kept_whole",          "abc",                       4, "abc"},
+    KeptRow{"as_long_kept_whole",          "abcd",                      4, "abcd"},
+    KeptRow{"ascii_cut_at_keep",           "abcde",                     4, "abcd"},
+    KeptRow{"two_bytes_whole_before_cut",  "ab\xC3\xA9z",                4, "ab\xC3\xA9"},
+    KeptRow{"two_bytes_split",             "abc\xC3\xA9",                4, "abc"},
+    KeptRow{"three_bytes_split_after_one", "abc\xE2\x82\xAC",            4, "abc"},
+    KeptRow{"three_bytes_split_after_two", "ab\xE2\x82\xAC",             3, "ab"},
+    KeptRow{"four_bytes_split_after_three", "a\xF0\x9F\x98\x80",         4, "a"},
+    KeptRow{"four_bytes_whole",            "a\xF0\x9F\x98\x80" "b",         5, "a\xF0\x9F\x98\x80"},
+    KeptRow{"lone_continuations_cut",      "\x80\x80\x80\x80\x80",        4, "\x80"},
+    KeptRow{"nothing_kept",                "abc",                       0, ""}));
 // clang-format on
 
 }  // namespace

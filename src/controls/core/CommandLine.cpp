@@ -1,9 +1,12 @@
 #include "controls/core/CommandLine.h"
 
+#include "Text.h"
+
 namespace controls {
 namespace {
 
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
+// Arguments are parted by blanks and control characters.
+bool IsSeparator(char c) { return text::IsBlankOrControl(c); }
 
 // Takes the argument that starts at pos and leaves pos just after it.
 std::string TakeArgument(std::string_view text, std::size_t& pos) {

@@ -12,9 +12,10 @@ namespace {
 
 using namespace formreader;
 
-bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+using text::IsDigit;
+using text::IsNameCharacter;
+using text::IsNameStart;
+
 enum class TToken { End, Name, String, Integer, Equals, Colon, LBracket, RBracket, LParen, RParen, Comma };
 
 struct TLexeme {
@@ -117,7 +118,7 @@ class TLexer {
   void ReadName(TLexeme& t) {
     const std::size_t start = FPos;
     for (;;) {
-      while (IsNameChar(Peek())) Advance();
+      while (IsNameCharacter(Peek())) Advance();
       if (Peek() != '.') break;
       Advance();
       if (!IsNameStart(Peek()))
@@ -149,8 +150,8 @@ class TLexer {
       if (hex) Fail(FFile, FLine, FColumn, "expected hexadecimal digits after '$'");
       Fail(FFile, FLine, FColumn, "expected a number after '-'");
     }
-    if (IsNameChar(Peek()) || Peek() == '.' || Peek() == '$') {
-      while (IsNameChar(Peek()) || Peek() == '.' || Peek() == '$') Advance();
+    if (IsNameCharacter(Peek()) || Peek() == '.' || Peek() == '$') {
+      while (IsNameCharacter(Peek()) || Peek() == '.' || Peek() == '$') Advance();
       Fail(FFile, t.Line, t.Column, "invalid number " + Quoted(FText.substr(start, FPos - start)));
     }
     if (tooLarge)

@@ -16,26 +16,24 @@ namespace formreader {
 // cannot bury the message.
 inline constexpr std::size_t MaxShownBytes = 40;
 
-// A piece of the description as a message shows it: bytes outside printable ASCII escaped as
-// \xNN, and cut with "..." after MaxShownBytes bytes.
-inline std::string Shown(std::string_view text) {
-  std::string out;
-  std::size_t count = 0;
-  for (unsigned char c : text) {
-    if (count++ == MaxShownBytes) {
-      out += "...";
-      break;
-    }
-    if (c < 0x20 || c >= 0x7F) {
-      text::AppendHexByte(out, c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
+// A piece of the description as a message shows it: escaped as every text from outside is
+// (text::EscapeForTerminal), a quote too when escapeQuote, and cut with "..." after at most
+// MaxShownBytes bytes, before a character that the cut would split.
+inline std::string Shown(std::string_view piece, bool escapeQuote = false) {
+  const std::string_view kept = text::KeptStart(piece, MaxShownBytes);
+  std::string out = text::EscapeForTerminal(kept, escapeQuote);
+  if (kept.size() < piece.size()) out += "...";
   return out;
 }
 
-inline std::string Quoted(std::string_view text) { return "'" + Shown(text) + "'"; }
+// The piece between single quotes. Built by appending: GCC 12 warns wrongly (-Wrestrict) about
+// "'" + std::string&&.
+inline std::string Quoted(std::string_view piece) {
+  std::string quoted(1, '\'');
+  quoted += Shown(piece, true);
+  quoted += '\'';
+  return quoted;
+}
 
 inline std::string Join(const std::vector<std::string>& names) {
   std::string out;
