@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -211,36 +210,6 @@ std::optional<QMargins> ActualFrameMargins(QWidget* window) {
   const std::optional<QMargins> frame = FrameExtents(*x, Atom(x->Connection, "_NET_FRAME_EXTENTS"));
   if (!frame) return std::nullopt;
   return Logical(*frame, window);
-}
-
-void TScreenCentredMessageBox::showEvent(QShowEvent* event) {
-  // The box fits itself to its text and buttons here, so its size is known only now; it is
-  // not mapped yet.
-  QMessageBox::showEvent(event);
-  if (event->spontaneous()) return;
-  FExpectedFrame = ExpectedFrameMargins(this);
-  FChecked = false;
-  Centre(FExpectedFrame);
-  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
-}
-
-bool TScreenCentredMessageBox::eventFilter(QObject* watched, QEvent* event) {
-  // The first exposure comes once the window manager has framed and mapped the box.
-  if (!FChecked && watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-    FChecked = true;
-    const std::optional<QMargins> actual = ActualFrameMargins(this);
-    if (actual && *actual != FExpectedFrame) {
-      FExpectedFrame = *actual;
-      Centre(*actual);
-    }
-  }
-  return QMessageBox::eventFilter(watched, event);
-}
-
-void TScreenCentredMessageBox::Centre(const QMargins& frame) {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  PlaceFrame(this, CentredIn(screen->geometry(), size().grownBy(frame)));
 }
 
 }  // namespace controls

@@ -6,7 +6,6 @@
 // screen. Without a window manager there is no frame, and the window itself goes to the point.
 
 #include <QMargins>
-#include <QMessageBox>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -16,7 +15,6 @@
 #include "controls/core/Layout.h"
 
 class QScreen;
-class QShowEvent;
 class QWidget;
 
 namespace controls {
@@ -52,24 +50,5 @@ QMargins ExpectedFrameMargins(QWidget* window);
 // The frame that the window manager has drawn around the mapped window, as it says itself;
 // nothing without a window manager or while it has not said.
 std::optional<QMargins> ActualFrameMargins(QWidget* window);
-
-// A message box whose frame is centred on the primary screen, as the box will really be framed
-// there: its size is the box's own after it has fitted itself to its text and buttons, plus
-// the frame that the window manager says it will draw. Should the frame turn out otherwise
-// once the box is mapped, the box is centred again by the frame it really has.
-class TScreenCentredMessageBox : public QMessageBox {
- public:
-  using QMessageBox::QMessageBox;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void Centre(const QMargins& frame);
-
-  QMargins FExpectedFrame;
-  bool FChecked = false;
-};
 
 }  // namespace controls
