@@ -42,7 +42,7 @@ class LayoutTest : public QObject {
   }
 
   void StartLoading(int clientWidth, int clientHeight) {
-    Form->Scaled = false;
+    Form->SetScaled(false);
     Form->SetLoading(true);
     Form->SetClientSize(clientWidth, clientHeight);
   }

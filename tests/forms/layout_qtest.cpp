@@ -179,7 +179,7 @@ class TLayoutTest : public QObject {
     QCOMPARE(d.Form->EFlag->Font()->Height(), r->FontHeight);
     QCOMPARE(d.Form->Label1->Font()->Height(), r->LinkFontHeight);
     QCOMPARE(d.Form->CheckListBox1->ItemHeight(), r->Line);
-    QCOMPARE(d.Form->TextHeight, r->Line);
+    QCOMPARE(d.Form->TextHeight(), r->Line);
   }
 
   // The longest value, typed into the value field, is drawn whole with the caret at End and at
@@ -328,8 +328,8 @@ class TLayoutTest : public QObject {
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, down.center());
 
-    QCOMPARE(bar->value(), f->TextHeight);
-    QCOMPARE(f->TextHeight, ForThisDisplay()->Line);
+    QCOMPARE(bar->value(), f->TextHeight());
+    QCOMPARE(f->TextHeight(), ForThisDisplay()->Line);
   }
 
   // Centred on the rectangle of the whole desktop, from the stored outer size.

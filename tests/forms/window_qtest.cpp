@@ -84,6 +84,17 @@ class TWindowTest : public QObject {
     QCOMPARE(d.Value()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
   }
 
+  // What the description stores of the form and the menu beyond their looks is read into their
+  // properties; the menu's stored position does not say where it opens.
+  void storedProperties() {
+    TWindowDriver d;
+    QCOMPARE(d.Form->Position(), poDesktopCenter);
+    QCOMPARE(d.Form->OldCreateOrder(), false);
+    QCOMPARE(d.Form->Scaled(), true);
+    QCOMPARE(d.Form->PopupMenu1->Left(), 152);
+    QCOMPARE(d.Form->PopupMenu1->Top(), 88);
+  }
+
   void contextMenu() {
     TWindowDriver d;
     QMenu* menu = QtMenu(d.Form->PopupMenu1);

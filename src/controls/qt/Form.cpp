@@ -170,8 +170,8 @@ void TForm::DoShow() { CallEvent(OnShow, this); }
 void TForm::PlaceOnDesktop() {
   if (FPlaced) return;
   FPlaced = true;
-  if (Position != poDesktopCenter && Position != poScreenCenter) {
-    if (Position == poDesigned) controls::PlaceFrame(FNative->Widget, QPoint(FLeft, FTop));
+  if (FPosition != poDesktopCenter && FPosition != poScreenCenter) {
+    if (FPosition == poDesigned) controls::PlaceFrame(FNative->Widget, QPoint(FLeft, FTop));
     return;
   }
   const std::vector<controls::TMonitorArea> monitors = controls::DeviceMonitors();
@@ -183,7 +183,7 @@ void TForm::PlaceOnDesktop() {
   // kept on the nearest monitor's work area.
   const controls::TRect outer = controls::ToDevicePixels(QRect(0, 0, FWidth, FHeight), FNative->Widget->screen());
   controls::TRect placed;
-  if (Position == poDesktopCenter) {
+  if (FPosition == poDesktopCenter) {
     placed = controls::PlacedOnDesktop(outer.Width, outer.Height, monitors);
   } else {
     const controls::TPoint corner = controls::CentredIn(monitors.front().Bounds, outer.Width, outer.Height);

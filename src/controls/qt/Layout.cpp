@@ -22,13 +22,14 @@ void TForm::ScaleForDisplay() {
   // font then has.
   QWidget* window = FNative->Widget;
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : PixelsPerInch;
-  if (Scaled && dpi != PixelsPerInch && PixelsPerInch > 0) {
-    FFont.SetHeight(controls::FontHeightForDisplay(FFont.Height(), dpi, PixelsPerInch));
-    PixelsPerInch = dpi;
+  const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : FPixelsPerInch;
+  if (FScaled && dpi != FPixelsPerInch && FPixelsPerInch > 0) {
+    FFont.SetHeight(controls::FontHeightForDisplay(FFont.Height(), dpi, FPixelsPerInch));
+    FPixelsPerInch = dpi;
   }
   const int lineHeight = QFontMetrics(ToQFont(FFont)).height();
-  if (const std::optional<controls::TScale> scale = controls::GeometryScale(lineHeight, TextHeight); Scaled && scale) {
+  if (const std::optional<controls::TScale> scale = controls::GeometryScale(lineHeight, FTextHeight);
+      FScaled && scale) {
     for (TControl* c : FControls) c->ChangeScale(scale->M, scale->D);
     // The client area scales like every size in it, so that the bands that grew still fill it
     // and nothing of them is cut; the outer size is the client area in the stored frame.
@@ -37,7 +38,7 @@ void TForm::ScaleForDisplay() {
     FWidth = clientWidth + DesignFrameWidth;
     FHeight = clientHeight + DesignFrameHeight;
     SetClientSize(clientWidth, clientHeight);
-    TextHeight = lineHeight;
+    FTextHeight = lineHeight;
   }
 }
 
@@ -49,7 +50,7 @@ void TForm::LayoutClient() {
   const int height = FNative->Widget->height();
   const int bar = scrollBar->sizeHint().width();
   // One click on an arrow moves the content by a line of the form's text.
-  const controls::TScrollFit fit = controls::FitClient(width, height, ContentHeight(), bar, TextHeight);
+  const controls::TScrollFit fit = controls::FitClient(width, height, ContentHeight(), bar, FTextHeight);
   if (fit.Scrolls) {
     scrollBar->setRange(0, fit.Range);
     scrollBar->setPageStep(fit.Page);

@@ -62,9 +62,9 @@ void TForm::Publish(TClassRegistry& registry) {
                                                     {"poDesktopCenter", poDesktopCenter},
                                                     {"poScreenCenter", poScreenCenter}};
   TPublishing<TForm>(registry, TWinControl::ClassName, TClassRole::Form)
-      .Enumeration("Position", positions, [](TForm& f, TPosition p) { f.Position = p; })
-      .Integer("PixelsPerInch", 1, 10000, [](TForm& f, int dpi) { f.PixelsPerInch = dpi; })
-      .Integer("TextHeight", 1, 10000, [](TForm& f, int height) { f.TextHeight = height; })
-      .Boolean("OldCreateOrder", [](TForm& f, bool value) { f.OldCreateOrder = value; })
+      .Enumeration("Position", positions, &TForm::SetPosition)
+      .Integer("PixelsPerInch", 1, 10000, &TForm::SetPixelsPerInch)
+      .Integer("TextHeight", 1, 10000, &TForm::SetTextHeight)
+      .Boolean("OldCreateOrder", &TForm::SetOldCreateOrder)
       .Event("OnShow", &TForm::OnShow);
 }

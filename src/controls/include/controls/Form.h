@@ -36,17 +36,25 @@ class TForm : public TWinControl {
 
   void SetText(const std::string& caption) override;
 
-  TPosition Position = poDesigned;
+  // Where the form goes when it is first shown: where its stored Left and Top put it, where the
+  // window manager puts it, or centred on the whole desktop or on the primary monitor.
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition position) { FPosition = position; }
   TWindowState WindowState() const { return FWindowState; }
   void SetWindowState(TWindowState state);
   // The display resolution and the line height of the form font that the stored layout was
   // made for; Scaled says whether the form scales itself for another display when it is made.
-  int PixelsPerInch = 96;
-  int TextHeight = 13;
-  bool Scaled = true;
+  // Once it has scaled itself, the first two are those of the display it is on.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int dpi) { FPixelsPerInch = dpi; }
+  int TextHeight() const { return FTextHeight; }
+  void SetTextHeight(int height) { FTextHeight = height; }
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool value) { FScaled = value; }
   // Whether the form's own create event runs after construction; the form has no handler for
   // it, so it only records what the description says.
-  bool OldCreateOrder = false;
+  bool OldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool value) { FOldCreateOrder = value; }
 
   // Makes the form visible. The first time, OnShow runs before anything is drawn; when the
   // form is minimised, at the first restore instead.
@@ -96,6 +104,11 @@ class TForm : public TWinControl {
   void ApplyTabOrder();
   void FocusFirstControl();
 
+  TPosition FPosition = poDesigned;
+  int FPixelsPerInch = 96;
+  int FTextHeight = 13;
+  bool FScaled = true;
+  bool FOldCreateOrder = false;
   int FClientWidth = 0;
   int FClientHeight = 0;
   TWindowState FWindowState = wsNormal;

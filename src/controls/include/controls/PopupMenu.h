@@ -57,10 +57,10 @@ class TPopupMenu : public TComponent {
   void Popup(int x, int y);
 
   // The position stored with the menu; it has no effect on where the menu opens.
-  int Left = 0;
-  int Top = 0;
-  void SetLeft(int left) { Left = left; }
-  void SetTop(int top) { Top = top; }
+  int Left() const { return FLeft; }
+  void SetLeft(int left) { FLeft = left; }
+  int Top() const { return FTop; }
+  void SetTop(int top) { FTop = top; }
 
   static void Publish(TClassRegistry& registry);
 
@@ -74,4 +74,6 @@ class TPopupMenu : public TComponent {
 
   TNativeMenu* FNative;
   std::vector<TMenuItem*> FItems;
+  int FLeft = 0;
+  int FTop = 0;
 };
