@@ -52,8 +52,9 @@ class TForm1 : public TForm {
   // The form description that the constructor reads.
   static std::string_view Description();
 
-  // True only while a typed value is being applied; the form is idle when it is false.
-  bool ApplyingTypedValue() const { return InFlagChange; }
+  // TEST HOOK, for the tests only; the program never calls it. True only while a typed value is
+  // being applied, so that a test can tell that the form is idle between its steps.
+  bool TestHookApplyingTypedValue() const { return InFlagChange; }
 
  private:
   // Sets the twelve marks from the value, then brings the command field up to date.

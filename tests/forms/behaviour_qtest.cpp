@@ -349,7 +349,7 @@ class TBehaviourTest : public QObject {
     QCOMPARE(written.Writes, commands);
     if (calls.contains("OnClickCheck")) slotWhileMarking.removeAll("attached");  // the user's own toggles
     QCOMPARE(slotWhileMarking.filter("attached"), QStringList{});
-    QVERIFY(!d.Form->ApplyingTypedValue());
+    QVERIFY(!d.Form->TestHookApplyingTypedValue());
     QVERIFY(watch.Seen().empty());
   }
 

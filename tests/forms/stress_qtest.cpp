@@ -476,7 +476,7 @@ class TStressTest : public QObject {
     const auto shown = [](const std::string& s) { return Shown(QString::fromStdString(s)); };
 
     if (MenuLeftOpen) return "the context menu stayed open after its key";
-    if (form->ApplyingTypedValue()) return "a typed value is still being applied";
+    if (form->TestHookApplyingTypedValue()) return "a typed value is still being applied";
     if (!(edit->OnChange == TNotifyEvent(form, &TForm1::EFlagChange))) return "OnChange of EFlag is not EFlagChange";
     if (!(list->OnClickCheck == TNotifyEvent(form, &TForm1::CheckListBox1ClickCheck)))
       return "OnClickCheck of CheckListBox1 is not CheckListBox1ClickCheck";

@@ -77,7 +77,7 @@ class TWindowDriver {
   bool Red() const { return ValueColour() == QColor(255, 0, 0); }
   // No typed value is being applied, and both handler slots hold the form's own handlers.
   bool Idle() const {
-    return !Form->ApplyingTypedValue() && Form->EFlag->OnChange == TNotifyEvent(Form, &TForm1::EFlagChange) &&
+    return !Form->TestHookApplyingTypedValue() && Form->EFlag->OnChange == TNotifyEvent(Form, &TForm1::EFlagChange) &&
            Form->CheckListBox1->OnClickCheck == TNotifyEvent(Form, &TForm1::CheckListBox1ClickCheck);
   }
 
