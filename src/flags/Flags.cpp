@@ -17,6 +17,14 @@ struct ReadOutcome {
 
 constexpr ReadOutcome Fails(FlagValueProblem problem) { return {-1, problem}; }
 
+// The largest magnitudes of a 32-bit value: 2147483647, and 2147483648 with a minus.
+constexpr std::uint64_t MaxPositiveMagnitude = 2147483647u;
+constexpr std::uint64_t MaxNegativeMagnitude = 2147483648u;
+// Past these, one more digit can only give a magnitude beyond 32 bits, so reading stops before
+// the magnitude could grow without bound.
+constexpr std::uint64_t MaxBeforeDecimalDigit = MaxNegativeMagnitude / 10;  // 214748364
+constexpr std::uint64_t MaxBeforeHexDigit = 0xFFFFFFFFu / 16;               // 0x0FFFFFFF
+
 std::string_view TrimText(std::string_view text) {
   while (!text.empty() && text::IsBlankOrControl(text.front())) text.remove_prefix(1);
   while (!text.empty() && text::IsBlankOrControl(text.back())) text.remove_suffix(1);
@@ -32,16 +40,16 @@ ReadOutcome ReadDecimal(std::string_view digits, bool negative) {
   }
   std::uint64_t magnitude = 0;
   for (char c : digits) {
-    if (magnitude > 214748364u) return Fails(FlagValueProblem::OutOfRange);
+    if (magnitude > MaxBeforeDecimalDigit) return Fails(FlagValueProblem::OutOfRange);
     magnitude = magnitude * 10u + static_cast<std::uint64_t>(c - '0');
   }
   if (negative) {
-    if (magnitude > 2147483648u) return Fails(FlagValueProblem::OutOfRange);
+    if (magnitude > MaxNegativeMagnitude) return Fails(FlagValueProblem::OutOfRange);
     if (magnitude == 0) return {0, FlagValueProblem::None};
     // -2147483648 has no positive counterpart in 32 bits, so negate in 64 bits.
     return {static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude)), FlagValueProblem::Negative};
   }
-  if (magnitude > 2147483647u) return Fails(FlagValueProblem::OutOfRange);
+  if (magnitude > MaxPositiveMagnitude) return Fails(FlagValueProblem::OutOfRange);
   return {static_cast<std::int32_t>(magnitude), FlagValueProblem::None};
 }
 
@@ -52,7 +60,7 @@ ReadOutcome ReadHexadecimal(std::string_view digits) {
   }
   std::uint64_t magnitude = 0;
   for (char c : digits) {
-    if (magnitude > 0x0FFFFFFFu) return Fails(FlagValueProblem::OutOfRange);
+    if (magnitude > MaxBeforeHexDigit) return Fails(FlagValueProblem::OutOfRange);
     magnitude = magnitude * 16u + static_cast<std::uint64_t>(text::HexDigitValue(c));
   }
   // Eight hexadecimal digits are the 32 bits of a two's-complement number, so 80000000 to

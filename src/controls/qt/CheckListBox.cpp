@@ -29,8 +29,14 @@ bool IsMoveKey(int key) {
   }
 }
 
-// The glyph is two pixels smaller than the item and sits one pixel in from the leading edge.
-int GlyphSize(int itemHeight) { return std::max(7, itemHeight - 2); }
+// The check glyph is GlyphShrink pixels smaller than the item, but never smaller than
+// MinGlyphSize, and sits GlyphIndent pixels in from the leading edge; the strip where a press
+// toggles the mark reaches as far past it again.
+constexpr int MinGlyphSize = 7;
+constexpr int GlyphShrink = 2;
+constexpr int GlyphIndent = 1;
+
+int GlyphSize(int itemHeight) { return std::max(MinGlyphSize, itemHeight - GlyphShrink); }
 
 class TCheckDelegate : public QStyledItemDelegate {
  public:
@@ -52,7 +58,7 @@ class TCheckDelegate : public QStyledItemDelegate {
     painter->fillRect(row, palette.color(QPalette::Base));
 
     QStyleOptionViewItem check(option);
-    check.rect = QRect(row.left() + 1, row.top() + (row.height() - glyph) / 2, glyph, glyph);
+    check.rect = QRect(row.left() + GlyphIndent, row.top() + (row.height() - glyph) / 2, glyph, glyph);
     check.state &= ~QStyle::State_HasFocus;
     check.state |= QStyle::State_Enabled;
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
@@ -233,4 +239,4 @@ void TCheckListBox::SetItemHeight(int height) {
   static_cast<TCheckListWidget*>(FNative->Widget)->doItemsLayout();
 }
 
-int TCheckListBox::CheckStripWidth() const { return GlyphSize(FItemHeight) + 2; }
+int TCheckListBox::CheckStripWidth() const { return GlyphSize(FItemHeight) + 2 * GlyphIndent; }

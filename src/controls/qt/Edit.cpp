@@ -406,10 +406,11 @@ void TEdit::SetInvalidEntry(bool value) {
 }
 
 void TEdit::AdjustSize() {
-  // The field is one line of its font high, plus the border and margins around it.
+  // The field is one line of its font high, plus the border and margins above and below it.
+  constexpr int FrameHeight = 8;
   if (!FAutoSize) return;
   const QFontMetrics metrics(ToQFont(FFont));
-  SetBounds(FLeft, FTop, FWidth, metrics.height() + 8);
+  SetBounds(FLeft, FTop, FWidth, metrics.height() + FrameHeight);
 }
 
 void TEdit::Loaded() {
