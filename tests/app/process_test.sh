@@ -7,6 +7,8 @@
 # ordinary arguments; an ordinary start prints nothing, keeps no files and starts no lasting
 # process; without a usable display the program says what failed in one line and ends with 1.
 #   process_test.sh PROGRAM XCLOSE
+# -e is off on purpose: every row runs and its failure is counted, and the script reads the
+# statuses of the commands it checks itself.
 set -uo pipefail
 program=$1 xclose=$2
 work=$SESSION_WORK
