@@ -15,6 +15,8 @@
 # (the build folder, default build/fuzz), FUZZ_TARGETS (names to run, default every target
 # that was built), FUZZ_WORK (scratch folder, default a fresh temporary one, which a passing
 # run removes), FUZZ_RUNS (stop each fuzzing phase after this many executions as well).
+# -e is off on purpose: every target runs and its status is collected, and the table reports
+# all of them before the exit status says whether any failed.
 set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -11,7 +11,7 @@
 # process the test starts, and every process those started in turn (the accessibility bus, its
 # registry, services the session bus activated), is ended by its PID; session.sh removes the
 # folders that the buses kept their sockets in.
-set -uo pipefail
+set -euo pipefail
 
 if [[ ${1:-} != --inside ]]; then
   (($# == 6)) || { echo "usage: $0 PROGRAM XCLOSE BUS_LAUNCHER PYTHON CHECK_SCRIPT SESSION_SCRIPT" >&2; exit 2; }
@@ -44,8 +44,8 @@ stop() {
     [[ $state == Z* ]] && break
     sleep 0.05
   done
-  [[ ${state:-Z} == Z* ]] || kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
+  [[ ${state:-Z} == Z* ]] || kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }
 # Everything started, and everything that started in turn, deepest first. The registry of the
 # accessibility bus is started by that bus but leaves its process tree, so the bus is asked for
@@ -54,7 +54,7 @@ stop_all() {
   local pid registry victims=()
   if [[ -n $a11y ]]; then
     registry=$(dbus-send --bus="$a11y" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{ print $2 }')
+      org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.atspi.Registry 2>/dev/null | awk '{ print $2 }') || true
     [[ -n $registry ]] && victims+=("$registry")
   fi
   for ((i = ${#started[@]} - 1; i >= 0; i--)); do
@@ -82,7 +82,7 @@ export DBUS_SESSION_BUS_ADDRESS
 "$launcher" --launch-immediately --a11y=1 >"$SESSION_WORK/launcher.log" 2>&1 &
 started+=($!)
 for _ in $(seq 200); do
-  a11y=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null)
+  a11y=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null) || true
   a11y=${a11y//[[:space:]]/}
   [[ $a11y == unix:* ]] && break
   kill -0 "${started[1]}" 2>/dev/null || fail "the accessibility bus launcher ended: $(cat "$SESSION_WORK/launcher.log")"
@@ -101,7 +101,7 @@ started+=("$program_pid")
 "$xclose" "Varnok dmflags" || fail "could not ask the window to close"
 for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after its window closed"
-wait "$program_pid"
-rc=$?
+rc=0
+wait "$program_pid" || rc=$?
 [[ $rc -eq 0 ]] || fail "exit code $rc after closing; log: $(cat "$SESSION_WORK/program.log")"
 echo "closed: exit 0"

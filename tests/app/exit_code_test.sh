@@ -4,7 +4,7 @@
 # after the toolkit was up (the main form could not be loaded). Each row runs the harness,
 # which closes the window once it is shown or answers the error box, under timeout(1).
 #   exit_code_test.sh HARNESS
-set -u
+set -euo pipefail
 harness=$1
 failures=0
 
@@ -12,8 +12,8 @@ failures=0
 check() {
   local label=$1 expected=$2
   shift 2
-  timeout 20 env "$@" "$harness" 4095 >/dev/null 2>&1
-  local rc=$?
+  local rc=0
+  timeout 20 env "$@" "$harness" 4095 >/dev/null 2>&1 || rc=$?
   if [[ $rc -eq $expected ]]; then
     echo "$label: exit $rc"
   else

@@ -7,7 +7,7 @@
 # drew around the window (_NET_FRAME_EXTENTS); without a window manager there is none, and the
 # window itself is measured.
 #   frame_test.sh PROGRAM XCLOSE OUTPUT_FOLDER
-set -u
+set -euo pipefail
 program=$1 xclose=$2 out=$3
 fail() {
   echo "FAIL: $*"
@@ -33,7 +33,7 @@ client() {
 # The frame the window manager drew: left right top bottom.
 extents() {
   local values
-  values=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,)
+  values=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,) || true
   echo "${values:-0 0 0 0}"
 }
 # The outer rectangle of the frame: x y width height.
@@ -63,11 +63,11 @@ centred() {
   local left=$((($3 - $1) / 2)) top=$((($4 - $2) / 2))
   echo "$((left < 0 ? 0 : left)) $((top < 0 ? 0 : top))"
 }
-windows() { xdotool search --onlyvisible --name '^Varnok dmflags$' 2>/dev/null; }
+windows() { xdotool search --onlyvisible --name '^Varnok dmflags$' 2>/dev/null || true; }
 
 "$program" 4095 >"$out/program.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
+trap 'kill $pid 2>/dev/null || true' EXIT
 "$xclose" --wait "Varnok dmflags" || fail "the window did not appear"
 id=$(windows | head -n 1)
 [[ -n $id ]] || fail "no visible window"
@@ -85,7 +85,7 @@ read -r cx cy _ _ < <(client "$id")
 xdotool mousemove $((cx + 110)) $((cy + 29)) click 1
 box=''
 for _ in $(seq 100); do
-  box=$(windows | grep -vx "$id" | head -n 1)
+  box=$(windows | grep -vx "$id" | head -n 1) || true
   [[ -n $box ]] && break
   sleep 0.1
 done
@@ -111,8 +111,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 kill -0 $pid 2>/dev/null && fail "the program did not end after its window was closed"
-wait $pid
-rc=$?
+rc=0
+wait $pid || rc=$?
 trap - EXIT
 [[ $rc -eq 0 ]] || fail "exit code $rc after closing; log: $(cat "$out/program.log")"
 echo "closed: exit 0"

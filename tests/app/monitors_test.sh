@@ -5,7 +5,9 @@
 # several monitors shows itself to programs; each row checks where the window's first showing
 # puts it, in the display's pixels, and where it goes when its monitor is removed.
 #   monitors_test.sh PROGRAM XCLOSE
-set -u
+# -e is off on purpose: every row runs and its failure is counted, and the script reads the
+# statuses of the commands it checks itself.
+set -uo pipefail
 program=$1 xclose=$2
 work=$SESSION_WORK
 failures=0

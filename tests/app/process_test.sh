@@ -7,7 +7,9 @@
 # ordinary arguments; an ordinary start prints nothing, keeps no files and starts no lasting
 # process; without a usable display the program says what failed in one line and ends with 1.
 #   process_test.sh PROGRAM XCLOSE
-set -u
+# -e is off on purpose: every row runs and its failure is counted, and the script reads the
+# statuses of the commands it checks itself.
+set -uo pipefail
 program=$1 xclose=$2
 work=$SESSION_WORK
 failures=0
@@ -32,17 +34,76 @@ start() {
   [[ -n $id ]] && xdotool windowfocus --sync "$id" 2>/dev/null
 }
 
-# The text of the next field in the tab order, copied to the clipboard with Ctrl+C; a field
-# whose text is empty copies nothing and leaves the marker there.
+# The clipboards hold this marker until the program copies something into them.
+none='<nothing copied>'
+keepers=()
+# Puts the marker into the CLIPBOARD and PRIMARY selections, held by xclip in the foreground (so
+# that it is ended by its PID) until the program takes a selection over, and waits until both
+# can be read back.
+own_selections() {
+  local selection
+  for selection in clipboard primary; do
+    printf '%s' "$none" | xclip -quiet -selection "$selection" -i >/dev/null 2>&1 &
+    keepers+=($!)
+  done
+  for _ in $(seq 100); do
+    [[ $(timeout 5 xclip -selection clipboard -o 2>/dev/null) == "$none" &&
+      $(timeout 5 xclip -selection primary -o 2>/dev/null) == "$none" ]] && return 0
+    sleep 0.05
+  done
+  echo "xclip did not take the selections within 5 s" >&2
+  return 1
+}
+release_selections() {
+  local keeper
+  for keeper in "${keepers[@]}"; do
+    kill "$keeper" 2>/dev/null
+    wait "$keeper" 2>/dev/null
+  done
+  keepers=()
+}
+# Waits until a selection holds something other than the marker, for five seconds at most.
+changed() {
+  for _ in $(seq 100); do
+    [[ $(timeout 5 xclip -selection "$1" -o 2>/dev/null) != "$none" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The text of the next field in the tab order, copied to the clipboard with Tab, Ctrl+C. The
+# field is expected to hold the text given; a field whose text is empty copies nothing and
+# leaves the marker there. It runs in a subshell, so what goes wrong is told on standard error
+# and shows as a wrong text. Nothing copied is only known once a later key has been seen: the
+# keyboard then selects the value field before it (Shift+Tab, Shift+End), which the program
+# puts into the PRIMARY selection after it handled the Ctrl+C, and goes back (Tab).
 next_field() {
-  printf '%s' '<nothing copied>' | xclip -selection clipboard -loops 1 -i 2>/dev/null &
-  local keeper=$!
-  sleep 0.1
-  xdotool key Tab ctrl+c
-  sleep 0.2
+  local expected=$1
+  own_selections || return 1
+  if [[ $expected == "$none" ]]; then
+    xdotool key Tab ctrl+c shift+Tab shift+End Tab
+    changed primary || echo "the value field's selection did not reach the PRIMARY selection" >&2
+  else
+    xdotool key Tab ctrl+c
+    changed clipboard
+  fi
   timeout 5 xclip -selection clipboard -o 2>/dev/null
-  kill "$keeper" 2>/dev/null
-  wait "$keeper" 2>/dev/null
+  release_selections
+}
+
+# Takes screenshots of the root window into FILE until the window's area shows more than eight
+# colours, which the program's first drawing does, for five seconds at most; sets X, Y, WIDTH
+# and HEIGHT to the window's geometry and colours to the count of the last shot.
+drawn() {
+  local file=$1
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  for _ in $(seq 50); do
+    import -window root "$file" || return 1
+    colours=$(convert "$file" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %k info:)
+    ((colours > 8)) && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Closes the window as a user does and checks that the program ends with exit code 0.
@@ -72,8 +133,8 @@ check_start() {
   fi
   local title shownValue shownCommand
   title=$(xdotool getwindowname "$id")
-  shownValue=$(next_field)
-  shownCommand=$(next_field)
+  shownValue=$(next_field "$value")
+  shownCommand=$(next_field "$command")
   [[ $title == "Varnok dmflags" ]] || fail "$label: title '$title'"
   [[ $shownValue == "$value" ]] || fail "$label: value field '$shownValue', not '$value'"
   [[ $shownCommand == "$command" ]] || fail "$label: command field '$shownCommand', not '$command'"
@@ -81,7 +142,6 @@ check_start() {
   close_and_check "$label"
 }
 
-none='<nothing copied>'
 printf '* { background: rgb(255, 0, 255); color: rgb(255, 0, 255); }\n' >"$work/magenta.qss"
 
 check_start "starting value" 4095 "set dmflags 2111" 4095
@@ -98,9 +158,7 @@ check_start "quotes around a value" 7 "set dmflags 7" '"7"'
 # A style sheet named on the command line is not read: nothing turns magenta, and the link
 # stays at the right of the top strip (a mirrored window would put it at the left).
 if start 12 -stylesheet "$work/magenta.qss" -reverse; then
-  sleep 0.3
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  import -window root "$work/shot.png" || fail "no screenshot"
+  drawn "$work/shot.png" || fail "style sheet option: the window was not drawn within 5 s ($colours colours)"
   magenta=$(convert "$work/shot.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage \
     -fx 'r>0.9 && g<0.1 && b>0.9 ? 1 : 0' -format '%[fx:mean*w*h]' info:)
   blue=$(convert "$work/shot.png" -crop "90x13+$((X + 90))+$((Y + 23))" +repage \
@@ -116,16 +174,11 @@ fi
 # The read-only command field takes no composed text: a compose sequence and a dead key typed
 # at its end, with the toolkit's own composing, leave it as the form wrote it.
 if start 5; then
-  xdotool key Tab Tab End Multi_key plus plus End dead_acute e
-  sleep 0.2
-  printf '%s' '<nothing copied>' | xclip -selection clipboard -loops 1 -i 2>/dev/null &
-  keeper=$!
-  sleep 0.1
-  xdotool key ctrl+a ctrl+c
-  sleep 0.2
+  own_selections || fail "composing: xclip did not take the selections"
+  xdotool key Tab Tab End Multi_key plus plus End dead_acute e ctrl+a ctrl+c
+  changed clipboard
   composed=$(timeout 5 xclip -selection clipboard -o 2>/dev/null)
-  kill "$keeper" 2>/dev/null
-  wait "$keeper" 2>/dev/null
+  release_selections
   [[ $composed == "set dmflags 5" ]] || fail "the command field after composing in it: '$composed'"
   echo "command field after a compose sequence and a dead key: '$composed'"
   close_and_check "composing"
@@ -136,16 +189,12 @@ fi
 # The window at its size, centred on the 1280x800 desktop from its outer size 205x282 (no
 # window manager draws a frame here), and drawn.
 if start 4095; then
-  sleep 0.3
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  drawn "$work/shot.png" || fail "the window is blank ($colours colours) 5 s after it was shown"
   [[ "$WIDTH"x"$HEIGHT" == 197x248 ]] || fail "client area is ${WIDTH}x${HEIGHT}, not 197x248"
   [[ $X -eq 537 && $Y -eq 259 ]] || fail "placed at $X,$Y, not 537,259"
-  import -window root "$work/shot.png" || fail "no screenshot"
-  colors=$(convert "$work/shot.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage -format %k info:)
   list=$(convert "$work/shot.png" -crop "150x100+$((X + 30))+$((Y + 60))" +repage -colorspace gray -format '%[fx:mean]' info:)
-  [[ $colors -gt 8 ]] || fail "the window is blank ($colors colours)"
   awk -v m="$list" 'BEGIN { exit !(m > 0.6) }' || fail "the list area is not light (mean $list)"
-  echo "window ${WIDTH}x${HEIGHT} at $X,$Y; $colors colours; list mean $list"
+  echo "window ${WIDTH}x${HEIGHT} at $X,$Y; $colours colours; list mean $list"
   close_and_check "geometry"
 else
   fail "geometry: the window did not appear"
@@ -159,7 +208,7 @@ failed_before=$failures
 before=$(find "$HOME" -mindepth 1 | sort)
 unset_env=(XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS) set_env=("TMPDIR=$work/tmp")
 if start 4095; then
-  sleep 0.5
+  drawn "$work/bare.png" || fail "bare environment: the window was not drawn within 5 s"
   close_and_check "bare environment"
 else
   fail "bare environment: the window did not appear; stderr: $(cat "$work/err.log")"

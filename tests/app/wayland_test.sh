@@ -3,7 +3,9 @@
 # window carries the app id of the desktop entry, so that docks find its icon, and the title;
 # and every run ends after its window is closed, with exit code 0, within a few seconds.
 #   wayland_test.sh PROGRAM CLOSE_HARNESS DESKTOP_ENTRY
-set -u
+# -e is off on purpose: every row runs and its failure is counted, and the script reads the
+# statuses of the commands it checks itself.
+set -uo pipefail
 program=$1 harness=$2 entry=$3
 expected_id=$(basename "$entry" .desktop)
 work=$SESSION_WORK

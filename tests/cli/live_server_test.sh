@@ -5,24 +5,20 @@
 # rules. After every change both readers must agree. Nothing leaves the loopback address: the
 # server runs as a LAN server (dedicated 1), which never announces itself to a master server.
 # Every wait is bounded; the server is ended by its PID, and the folder removed, on every exit.
+# Without the server, qstat or python3 the test says what is missing and ends with 77, which
+# ctest counts as skipped; scripts/deps.sh test installs all three.
 #   tests/cli/live_server_test.sh DMFLAGS_EXECUTABLE
 set -euo pipefail
 
 dmflags=${1:?usage: live_server_test.sh DMFLAGS_EXECUTABLE}
 server_program=/usr/games/openarena-server
-if [[ ! -x $server_program ]]; then
-  echo "live_server_test: $server_program not found (Debian package openarena-server;" \
-    "scripts/deps.sh test installs it)" >&2
-  exit 1
-fi
-if ! command -v python3 >/dev/null; then
-  echo "live_server_test: python3 not found (scripts/deps.sh test installs it)" >&2
-  exit 1
-fi
-if ! command -v quakestat >/dev/null; then
-  echo "live_server_test: quakestat not found (Debian package qstat; scripts/deps.sh test installs it)" >&2
-  exit 1
-fi
+skip() {
+  echo "SKIP: live_server_test: $1 not found (Debian package $2; scripts/deps.sh test installs it)"
+  exit 77
+}
+[[ -x $server_program ]] || skip "$server_program" openarena-server
+command -v python3 >/dev/null || skip python3 python3
+command -v quakestat >/dev/null || skip quakestat qstat
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dmflags-live.XXXXXX")
 server_pid=

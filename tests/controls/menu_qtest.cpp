@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 #include "EventLog.h"
@@ -45,6 +46,25 @@ class MenuTest : public QObject {
     for (const TEventLog::TCall& call : Log->Calls)
       names << QString::fromStdString(static_cast<TMenuItem*>(call.Sender)->Caption());
     return names;
+  }
+
+  // A second list with a menu of its own, asked for it by the keyboard: in a wait in which the
+  // first menu must not open, this one must be shown and exposed, so that a wait too short to
+  // show a menu fails.
+  TPopupMenu* RequestWitnessMenu() {
+    auto* list = new TCheckListBox(Form);
+    list->SetParent(Form);
+    list->SetBounds(20, 160, 200, 60);
+    auto* menu = new TPopupMenu(Form);
+    (new TMenuItem(Form, menu))->SetCaption("Witness");
+    list->SetPopupMenu(menu);
+    QTest::keyClick(QtWidget(list), Qt::Key_F10, Qt::ShiftModifier);
+    return menu;
+  }
+
+  static bool Exposed(TPopupMenu* menu) {
+    QMenu* shown = QtMenu(menu);
+    return shown->isVisible() && shown->windowHandle() && shown->windowHandle()->isExposed();
   }
 
   bool OpenMenu() {
@@ -186,7 +206,9 @@ class MenuTest : public QObject {
       QTRY_VERIFY(QtMenu(Menu)->isVisible());
       QCOMPARE(QtMenu(Menu)->pos(), widget->mapToGlobal(QPoint(0, 0)));
     } else {
+      TPopupMenu* witness = RequestWitnessMenu();
       QTest::qWait(50);
+      QVERIFY(Exposed(witness));
       QVERIFY(!QtMenu(Menu)->isVisible());
     }
   }
@@ -196,7 +218,9 @@ class MenuTest : public QObject {
     auto* widget = static_cast<QListWidget*>(QtWidget(List));
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), widget->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(widget->viewport(), &request);
+    TPopupMenu* witness = RequestWitnessMenu();
     QTest::qWait(50);
+    QVERIFY(Exposed(witness));
     QVERIFY(!QtMenu(Menu)->isVisible());
   }
 

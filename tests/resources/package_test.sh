@@ -1,8 +1,8 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the Debian packages from a build folder, unpacks them, and checks that what a user gets
 # works: dmflags comes alone, needing only the C and C++ runtime, so a server without a desktop
 # can install it; varnok-dmflags depends on it and holds the window with every file where the
-# desktop looks for it; lintian, when it is installed, finds nothing to warn about; the
+# desktop looks for it; lintian finds nothing to warn about; the
 # executables find their libraries; the command-line program answers; and the window opens
 # under a private X server with a starting value and exits with 0 when it is closed as a user
 # closes it.
@@ -13,8 +13,12 @@
 # the build defines the window program, the command-line program and its manual page.
 # The X server picks a free display itself (-displayfd); VARNOK_TEST_DISPLAYS=FIRST-LAST
 # makes it take the first free display number of that range instead.
-
-set -eu
+# A check that needs a tool the machine lacks (lintian; xdotool and xprop for the window's
+# class and icon) is left out with a SKIP line, and once every other check has passed the
+# script ends with 77, which ctest counts as skipped; scripts/deps.sh test installs them.
+# grep reads the whole of every pipe it checks (no -q there), so that pipefail never sees a
+# writer cut off early.
+set -euo pipefail
 
 BuildDir=$1
 XClose=$2
@@ -45,6 +49,11 @@ Failures=0
 Fail() {
     echo "FAIL: $*"
     Failures=$((Failures + 1))
+}
+Skipped=
+Skip() {
+    echo "SKIP: $*"
+    Skipped="$Skipped${Skipped:+; }$*"
 }
 
 echo "== building the packages"
@@ -89,7 +98,7 @@ CheckDescription() {
     Name=$2
     Want=$3
     [ "$(Synopsis "$Deb")" = "$Want" ] || Fail "$Name: synopsis is '$(Synopsis "$Deb")', expected '$Want'"
-    if Field "$Deb" Description | tail -n +2 | grep -qiF "$Want"; then
+    if Field "$Deb" Description | tail -n +2 | grep -iF "$Want" >/dev/null; then
         Fail "$Name: the long description repeats the synopsis '$Want'"
     fi
     [ "$(Field "$Deb" Description | tail -n +2 | wc -l)" -ge 3 ] || Fail "$Name: the long description is missing"
@@ -106,7 +115,7 @@ CheckCommonFields() {
     [ "$(Field "$Deb" Maintainer)" = "$Maintainer" ] || Fail "$Name: maintainer is '$(Field "$Deb" Maintainer)'"
     echo "depends: $(Field "$Deb" Depends)"
     # Computed from the executables, so a package with a program depends at least on the C library.
-    DependedNames "$Deb" | grep -qx libc6 || Fail "$Name: Depends lacks libc6: the library dependencies were not computed"
+    DependedNames "$Deb" | grep -x libc6 >/dev/null || Fail "$Name: Depends lacks libc6: the library dependencies were not computed"
 }
 
 # The files of a package, one path a line without the leading "./".
@@ -148,10 +157,10 @@ if [ -n "$WindowDeb" ]; then
     CheckDescription "$WindowDeb" varnok-dmflags "build the dmflags value of a game server from named rules"
     Names=$(DependedNames "$WindowDeb")
     for Name in libqt6widgets6 fonts-dejavu-extra; do
-        echo "$Names" | grep -qx "$Name" || Fail "varnok-dmflags does not depend on $Name"
+        echo "$Names" | grep -x "$Name" >/dev/null || Fail "varnok-dmflags does not depend on $Name"
     done
     if [ -n "$CliDeb" ]; then
-        Field "$WindowDeb" Depends | tr ',' '\n' | grep -qx " *dmflags (= $Version)" ||
+        Field "$WindowDeb" Depends | tr ',' '\n' | grep -x " *dmflags (= $Version)" >/dev/null ||
             Fail "varnok-dmflags does not depend on dmflags (= $Version)"
     fi
     ExpectExactly "$WindowDeb" usr/bin/varnok-dmflags \
@@ -166,7 +175,7 @@ fi
 echo "== documents"
 for Doc in "$Root"/usr/share/doc/*/copyright; do
     [ -f "$Doc" ] || continue
-    head -n 1 "$Doc" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    head -n 1 "$Doc" | grep -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' >/dev/null ||
         Fail "${Doc#"$Root"} is not in the machine-readable copyright format"
 done
 for Gz in "$Root"/usr/share/man/man1/*.gz "$Root"/usr/share/doc/*/changelog.gz; do
@@ -177,7 +186,7 @@ for Page in "$Root"/usr/share/man/man1/*.1.gz; do
     [ -f "$Page" ] || continue
     Name=$(basename "$Page" .1.gz)
     Upper=$(echo "$Name" | tr '[:lower:]' '[:upper:]')
-    gzip -dc "$Page" | grep -q "^\.TH $Upper 1 " || Fail "${Page#"$Root"} has no .TH line for $Name(1)"
+    gzip -dc "$Page" | grep "^\.TH $Upper 1 " >/dev/null || Fail "${Page#"$Root"} has no .TH line for $Name(1)"
     # The pages are revised together, so they carry one date.
     gzip -dc "$Page" | sed -n 's/^\.TH [^ ]* [0-9] "\([^"]*\)".*/\1/p' >>"$Scratch/page-dates"
 done
@@ -199,7 +208,7 @@ if command -v lintian >/dev/null; then
     fi
     grep -v 'running with root privileges' "$Scratch/lintian.log" || true
 else
-    echo "SKIP: lintian is not installed (package lintian), so the packages are not linted"
+    Skip "lintian is not installed (package lintian), so the packages are not linted"
 fi
 
 for Program in varnok-dmflags dmflags; do
@@ -276,14 +285,16 @@ else
         XDG_RUNTIME_DIR=$Scratch/runtime QT_QPA_PLATFORM=xcb "$Root/usr/bin/varnok-dmflags" 5 >"$Scratch/app.log" 2>&1 &
         AppPid=$!
         if "$XClose" --wait "$Title"; then
-            if command -v xdotool >/dev/null && command -v xprop >/dev/null; then
-                Window=$(xdotool search --onlyvisible --name "^$Title\$" | head -n 1)
+            if ! command -v xdotool >/dev/null || ! command -v xprop >/dev/null; then
+                Skip "xdotool or xprop is not installed (packages xdotool, x11-utils), so the window's class and icon are not checked"
+            else
+                Window=$(xdotool search --onlyvisible --name "^$Title\$" | head -n 1) || true
                 WmClass=$(xprop -id "$Window" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
                 WantClass=$(sed -n 's/^StartupWMClass=//p' "$Desktop")
                 # The desktop matches the running window to its menu entry by this class.
                 [ -z "$WantClass" ] || [ "$WmClass" = "$WantClass" ] ||
                     Fail "the window's WM_CLASS class is '$WmClass'; the desktop entry says StartupWMClass=$WantClass"
-                xprop -id "$Window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' ||
+                xprop -id "$Window" _NET_WM_ICON | grep 'Icon (32 x 32)' >/dev/null ||
                     Fail "the window shows no 32x32 icon (MAINICON)"
             fi
             "$XClose" "$Title" || Fail "could not send the close request"
@@ -314,5 +325,9 @@ fi
 if [ $Failures -ne 0 ]; then
     echo "$Failures check(s) failed"
     exit 1
+fi
+if [ -n "$Skipped" ]; then
+    echo "all other checks passed; skipped: $Skipped"
+    exit 77
 fi
 echo "all checks passed"

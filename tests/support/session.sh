@@ -15,7 +15,7 @@
 # server's and the window manager's output). QT_QPA_PLATFORM is unset, so Qt picks the
 # platform of the session. The exit status is COMMAND's, or 125 when the session could not
 # be started.
-set -uo pipefail
+set -euo pipefail
 
 kind=${1:-}
 shift || true
@@ -38,9 +38,11 @@ cleanup() {
   local pid
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid=${pids[i]}
-    kill "$pid" 2>/dev/null && for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    if kill "$pid" 2>/dev/null; then
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    fi
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   rm -rf "$root"
 }
