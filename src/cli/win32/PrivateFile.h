@@ -5,10 +5,10 @@
 // Authenticated Users. The checks look at the file that was opened, so it cannot be swapped
 // between the check and the read.
 
+#include <windows.h>
+
 #include <optional>
 #include <string>
-
-#include <windows.h>
 
 namespace cli::win32 {
 

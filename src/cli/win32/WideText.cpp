@@ -63,7 +63,8 @@ std::wstring WideFromUtf8(std::string_view utf8) {
       c = ((lead & 0x1Fu) << 6) | (Byte(utf8, i + 1) & 0x3Fu);
       length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF && IsContinuation(utf8, i + 1) && IsContinuation(utf8, i + 2)) {
-      const char32_t decoded = ((lead & 0x0Fu) << 12) | ((Byte(utf8, i + 1) & 0x3Fu) << 6) | (Byte(utf8, i + 2) & 0x3Fu);
+      const char32_t decoded =
+          ((lead & 0x0Fu) << 12) | ((Byte(utf8, i + 1) & 0x3Fu) << 6) | (Byte(utf8, i + 2) & 0x3Fu);
       // Overlong forms are not characters; surrogates come back as the lone units they were.
       if (decoded >= 0x800) {
         c = decoded;

@@ -49,17 +49,19 @@ std::wstring Units(std::initializer_list<unsigned short> units) {
   return text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, WideTextTest,
-    testing::Values(WideRow{"Empty", L"", ""}, WideRow{"Ascii", L"4095", "4095"},
-                    WideRow{"TwoBytes", Units({'c', 'a', 'f', 0xE9}), "caf\xC3\xA9"},
-                    WideRow{"ThreeBytes", Units({0x20AC}), "\xE2\x82\xAC"},
-                    WideRow{"SurrogatePair", Units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
-                    WideRow{"LoneHighSurrogate", Units({'1', 0xD800}), "1\xED\xA0\x80"},
-                    WideRow{"LoneLowSurrogate", Units({0xDC00, 'a'}), "\xED\xB0\x80" "a"},
-                    WideRow{"HighBeforePair", Units({0xD800, 0xD83D, 0xDE00}), "\xED\xA0\x80\xF0\x9F\x98\x80"},
-                    WideRow{"HighestCodePoint", Units({0xDBFF, 0xDFFF}), "\xF4\x8F\xBF\xBF"}),
-    [](const testing::TestParamInfo<WideRow>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, WideTextTest,
+                         testing::Values(WideRow{"Empty", L"", ""}, WideRow{"Ascii", L"4095", "4095"},
+                                         WideRow{"TwoBytes", Units({'c', 'a', 'f', 0xE9}), "caf\xC3\xA9"},
+                                         WideRow{"ThreeBytes", Units({0x20AC}), "\xE2\x82\xAC"},
+                                         WideRow{"SurrogatePair", Units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
+                                         WideRow{"LoneHighSurrogate", Units({'1', 0xD800}), "1\xED\xA0\x80"},
+                                         WideRow{"LoneLowSurrogate", Units({0xDC00, 'a'}),
+                                                 "\xED\xB0\x80"
+                                                 "a"},
+                                         WideRow{"HighBeforePair", Units({0xD800, 0xD83D, 0xDE00}),
+                                                 "\xED\xA0\x80\xF0\x9F\x98\x80"},
+                                         WideRow{"HighestCodePoint", Units({0xDBFF, 0xDFFF}), "\xF4\x8F\xBF\xBF"}),
+                         [](const testing::TestParamInfo<WideRow>& info) { return std::string(info.param.Name); });
 
 struct BrokenRow {
   const char* Name;
@@ -72,7 +74,10 @@ class BrokenUtf8Test : public testing::TestWithParam<BrokenRow> {};
 TEST_P(BrokenUtf8Test, BecomesReplacementCharacters) { EXPECT_EQ(WideFromUtf8(GetParam().Utf8), GetParam().Wide); }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BrokenUtf8Test,
-                         testing::Values(BrokenRow{"StrayByte", "a\xFF" "b", Units({'a', 0xFFFD, 'b'})},
+                         testing::Values(BrokenRow{"StrayByte",
+                                                   "a\xFF"
+                                                   "b",
+                                                   Units({'a', 0xFFFD, 'b'})},
                                          BrokenRow{"OverlongTwo", "\xC0\xAF", Units({0xFFFD, 0xFFFD})},
                                          BrokenRow{"OverlongThree", "\xE0\x80\xAF", Units({0xFFFD, 0xFFFD, 0xFFFD})},
                                          BrokenRow{"AboveLastCodePoint", "\xF4\x90\x80\x80",
@@ -143,16 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
                nullptr},
         AclRow{"EveryoneReads", {{Kind::Allow, WinLocalSystemSid, Full}, {Kind::Allow, WinWorldSid, Read}}, "Everyone"},
         AclRow{"UsersRead", {{Kind::Allow, WinBuiltinUsersSid, GENERIC_READ}}, "Users"},
-        AclRow{"AuthenticatedUsersReadData", {{Kind::Allow, WinAuthenticatedUserSid, FILE_READ_DATA}},
+        AclRow{"AuthenticatedUsersReadData",
+               {{Kind::Allow, WinAuthenticatedUserSid, FILE_READ_DATA}},
                "Authenticated Users"},
         AclRow{"UsersHaveEverything", {{Kind::Allow, WinBuiltinUsersSid, GENERIC_ALL}}, "Users"},
         AclRow{"EveryoneMayOnlyWrite", {{Kind::Allow, WinWorldSid, FILE_WRITE_DATA | FILE_READ_ATTRIBUTES}}, nullptr},
-        AclRow{"InheritOnlyEntry",
-               {{Kind::Allow, WinWorldSid, Read, INHERIT_ONLY_ACE | OBJECT_INHERIT_ACE}},
-               nullptr},
+        AclRow{"InheritOnlyEntry", {{Kind::Allow, WinWorldSid, Read, INHERIT_ONLY_ACE | OBJECT_INHERIT_ACE}}, nullptr},
         AclRow{"InheritedEntryCounts", {{Kind::Allow, WinBuiltinUsersSid, Read, INHERITED_ACE}}, "Users"},
         AclRow{"EveryoneDeniedFirst",
-               {{Kind::Deny, WinWorldSid, FILE_READ_DATA}, {Kind::Allow, WinBuiltinUsersSid, Read},
+               {{Kind::Deny, WinWorldSid, FILE_READ_DATA},
+                {Kind::Allow, WinBuiltinUsersSid, Read},
                 {Kind::Allow, WinAuthenticatedUserSid, Read}},
                nullptr},
         AclRow{"UsersDeniedButEveryoneAllowed",
@@ -169,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                "Users"}),
     [](const testing::TestParamInfo<AclRow>& info) { return std::string(info.param.Name); });
 
-TEST(AccessList, MissingListLetsEveryoneRead) { EXPECT_EQ(EveryUserGroupThatMayRead(nullptr).value_or(""), "Everyone"); }
+TEST(AccessList, MissingListLetsEveryoneRead) {
+  EXPECT_EQ(EveryUserGroupThatMayRead(nullptr).value_or(""), "Everyone");
+}
 
 // A folder of its own for the files of one test, removed after it.
 class PasswordFileTest : public testing::Test {
@@ -187,7 +194,7 @@ class PasswordFileTest : public testing::Test {
   // file's mode, which has room for the owner and Everyone only, so the other two groups are
   // tested on lists in memory (AccessListTest).
   std::string MakeFile(const std::string& utf8Name, const std::string& content,
-                        std::vector<WELL_KNOWN_SID_TYPE> extra) {
+                       std::vector<WELL_KNOWN_SID_TYPE> extra) {
     HANDLE token = nullptr;
     EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
     std::vector<unsigned char> user(256);
@@ -213,7 +220,8 @@ class PasswordFileTest : public testing::Test {
 
     const std::wstring path = (Folder / WideFromUtf8(utf8Name)).wstring();
     DeleteFileW(path.c_str());
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     EXPECT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr));
