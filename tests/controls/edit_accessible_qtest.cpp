@@ -11,12 +11,13 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "Edit.h"
 #include "EditFixture.h"
 #include "EventLog.h"
-#include "Form.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     Edit->SetReadOnly(readOnly);
     Start(before.toStdString());
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QGuiApplication::clipboard()->setText("34");
     QAccessibleInterface* field = Accessible();
     QCOMPARE(field->editableTextInterface() == nullptr, readOnly);
@@ -207,7 +208,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
   void writeIsUndone() {
     Start("12");
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     bridge::SetTextContents(Accessible(), "345");
     QCOMPARE(Edit->Text(), std::string("345"));
     Line()->setFocus();
@@ -258,7 +259,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     QFETCH(int, caret);
     QFETCH(int, selectionStart);
     QFETCH(int, selectionLength);
-    auto* plain = new QLineEdit(Form->ClientWidget());
+    auto* plain = new QLineEdit(QtClientWidget(Form));
     plain->setFont(Line()->font());
     plain->setGeometry(Line()->geometry().translated(0, 60));
     QVERIFY(Line()->style() == plain->style());
@@ -269,7 +270,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
       if (selectionStart >= 0) line->setSelection(selectionStart, selectionLength);
     }
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QAccessibleInterface* ours = Accessible();
     QAccessibleInterface* toolkit = QAccessible::queryAccessibleInterface(plain);
     QVERIFY(ours != toolkit);

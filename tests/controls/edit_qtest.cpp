@@ -9,15 +9,16 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "Edit.h"
 #include "EditFixture.h"
 #include "EventLog.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -495,7 +496,7 @@ class EditTest : public QObject, protected TEditFixture {
     QVERIFY(ShowForm());
     Edit->SetFocus();
     QTRY_VERIFY(Line()->hasFocus());
-    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+    auto* secondLine = static_cast<QLineEdit*>(QtWidget(second));
 
     QTest::keyClick(Line(), Qt::Key_Tab);
 
@@ -511,7 +512,7 @@ class EditTest : public QObject, protected TEditFixture {
     QVERIFY(ShowForm());
     Edit->SetFocus();
     QTRY_VERIFY(Line()->hasFocus());
-    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+    auto* secondLine = static_cast<QLineEdit*>(QtWidget(second));
 
     const QPoint nearTheRightEnd(secondLine->width() - 6, secondLine->height() / 2);
     QTest::mouseClick(secondLine, Qt::LeftButton, Qt::NoModifier, nearTheRightEnd);

@@ -1,0 +1,33 @@
+// What the edit field decides the same way on every desktop: the key filter, the length limit
+// and when OnChange is raised for the user's edits.
+
+#include <algorithm>
+
+#include "controls/Edit.h"
+#include "controls/core/Events.h"
+
+void TEdit::UserChangedText(const std::string& text) {
+  if (text == FText) return;
+  FText = text;
+  Raise(OnChange);
+}
+
+bool TEdit::FilterKey(char32_t& key) {
+  if (OnKeyPress && !Loading()) {
+    TKeyPressEvent handler = OnKeyPress;
+    // A handler that fails refuses the character: the error box has told the user.
+    if (!ProtectedCall([&] { handler(this, key); })) key = 0;
+  }
+  return key != 0;
+}
+
+void TEdit::SetMaxLength(int length) { FMaxLength = std::max(0, length); }
+
+bool TEdit::AcceptsLength(int length) const {
+  return FMaxLength == 0 || length <= FMaxLength || length <= FWrittenLength;
+}
+
+void TEdit::SetAutoSize(bool value) {
+  FAutoSize = value;
+  if (!Loading()) AdjustSize();
+}
