@@ -2,11 +2,10 @@
 # The Windows build on Debian: both programs cross-built with mingw-w64, their tests run under
 # Wine, a portable zip and an installer made with NSIS. Installs mingw-w64, Wine and NSIS
 # first when they are missing (scripts/deps.sh windows).
-#   scripts/windows.sh [all]          build the programs and make the zip and the installer
-#   scripts/windows.sh build          build the programs and the tests
+#   scripts/windows.sh [all]          build the programs, the zip and the installer
+#   scripts/windows.sh build          that, and the tests
 #   scripts/windows.sh ctest [ARG...] run the built tests under Wine (ARG... go to ctest)
-#   scripts/windows.sh package        make the zip and the installer from the built programs
-#   scripts/windows.sh test           build, run the tests, package, and test the packages
+#   scripts/windows.sh test [ARG...]  build with the tests and run them, the packages' test too
 # The build folder is build/windows (VARNOK_WINDOWS_BUILD). A test run gets one private Wine
 # prefix in a temporary folder, shared by its tests through VARNOK_WINEROOT and removed, its
 # wineserver ended, when the run ends.
@@ -44,7 +43,10 @@ run_ctest() {
 }
 
 case $step in
-  all) build OFF ;;
+  all)
+    build OFF
+    echo "packages: $(find "$build/packages" -maxdepth 1 -type f -printf '%p ' 2>/dev/null)"
+    ;;
   build) build ON ;;
   ctest) run_ctest "$@" ;;
   test)
@@ -52,7 +54,7 @@ case $step in
     run_ctest "$@"
     ;;
   *)
-    echo "usage: scripts/windows.sh [all|build|ctest [CTEST_ARGUMENTS...]|package|test]" >&2
+    echo "usage: scripts/windows.sh [all|build|ctest [CTEST_ARGUMENTS...]|test [CTEST_ARGUMENTS...]]" >&2
     exit 2
     ;;
 esac
