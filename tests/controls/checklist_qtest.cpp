@@ -154,6 +154,37 @@ class CheckListTest : public QObject {
     QCOMPARE(Log->Count(), toggles ? 1 : 0);
   }
 
+  void checkStripEdge_data() {
+    QTest::addColumn<int>("itemHeight");
+    QTest::addColumn<int>("x");  // in the list's viewport, whose left edge is the items' leading edge
+    QTest::addColumn<bool>("toggles");
+    // The strip is the glyph, two pixels lower than the item but at least 7, and 2 pixels.
+    QTest::newRow("13 high: leading edge") << 13 << 0 << true;
+    QTest::newRow("13 high: one pixel inside the strip") << 13 << 12 << true;
+    QTest::newRow("13 high: one pixel outside the strip") << 13 << 13 << false;
+    QTest::newRow("20 high: one pixel inside the strip") << 20 << 19 << true;
+    QTest::newRow("20 high: one pixel outside the strip") << 20 << 20 << false;
+    QTest::newRow("5 high, smallest glyph: one pixel inside") << 5 << 8 << true;
+    QTest::newRow("5 high, smallest glyph: one pixel outside") << 5 << 9 << false;
+  }
+
+  // A press one pixel inside the strip's trailing edge toggles, one pixel beyond only selects.
+  void checkStripEdge() {
+    QFETCH(int, itemHeight);
+    QFETCH(int, x);
+    QFETCH(bool, toggles);
+    List->SetItemHeight(itemHeight);
+    QCOMPARE(Widget()->visualItemRect(Widget()->item(1)).left(), 0);
+    const QPoint at(x, Widget()->visualItemRect(Widget()->item(1)).center().y());
+
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, at);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, at);
+
+    QCOMPARE(Marks(), std::string(toggles ? "0100" : "0000"));
+    QCOMPARE(Log->Count(), toggles ? 1 : 0);
+    QCOMPARE(List->ItemIndex(), 1);
+  }
+
   void clickWithTestMouse() {
     QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, PointOn(2, TPlace::InStrip));
     QCOMPARE(Marks(), std::string("0010"));

@@ -2,36 +2,44 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 int MulDiv(int a, int b, int c) {
   if (c == 0) return -1;
   const long long p = static_cast<long long>(a) * b;
   const long long half = std::llabs(c) / 2;
-  long long q =
+  const long long q =
       ((p < 0) != (c < 0)) ? -((std::llabs(p) + half) / std::llabs(c)) : (std::llabs(p) + half) / std::llabs(c);
+  // A result that does not fit is an error, like a division by zero, never a wrapped value.
+  if (q < std::numeric_limits<int>::min() || q > std::numeric_limits<int>::max()) return -1;
   return static_cast<int>(q);
 }
 
 namespace controls {
 
-std::vector<std::optional<TRect>> AlignItems(const std::vector<TAlignItem>& items, int clientWidth,
-                                             int clientHeight) {
+std::vector<std::optional<TRect>> AlignItems(const std::vector<TAlignItem>& items, int clientWidth, int clientHeight) {
   std::vector<std::optional<TRect>> placed(items.size());
   const auto each = [&](TAlign align, auto place) {
     for (std::size_t i = 0; i < items.size(); ++i)
       if (items[i].Align == align && items[i].Visible) placed[i] = place(items[i].Bounds);
   };
   const int width = std::max(0, clientWidth);
-  int top = 0, bottom = clientHeight;
+  int top = 0;
   each(alTop, [&](const TRect& r) {
     const TRect at{0, top, width, std::max(0, r.Height)};
     top += at.Height;
     return at;
   });
+  // In a client area lower than the bands, the bottom ones keep their order and follow the top
+  // ones, reaching below the client area, instead of covering the top bands or each other.
+  int bottomBands = 0;
+  for (const TAlignItem& item : items)
+    if (item.Align == alBottom && item.Visible) bottomBands += std::max(0, item.Bounds.Height);
+  int bottom = std::max(clientHeight, top + bottomBands);
   each(alBottom, [&](const TRect& r) {
     const int height = std::max(0, r.Height);
     bottom -= height;
-    return TRect{0, std::max(top, bottom), width, height};
+    return TRect{0, bottom, width, height};
   });
   const int between = std::max(0, bottom - top);
   int left = 0, right = clientWidth;

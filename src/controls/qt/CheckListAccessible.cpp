@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <algorithm>
 #include <vector>
 
 #include "CheckListWidget.h"
@@ -26,9 +27,16 @@ class TCheckItemAccessible : public QAccessibleInterface, public QAccessibleActi
     return isValid() && t == QAccessible::Name ? FList->item(FRow)->text() : QString();
   }
   void setText(QAccessible::Text, const QString&) override {}
+  // Where the item is on the screen: across the list's view only, never over its scroll bar;
+  // of an item partly in view the part in view, of one out of view where it lies.
   QRect rect() const override {
     if (!isValid()) return {};
-    const QRect r = FList->visualItemRect(FList->item(FRow));
+    QRect r = FList->visualItemRect(FList->item(FRow));
+    const QRect view = FList->viewport()->rect();
+    r.setLeft(std::max(r.left(), view.left()));
+    r.setRight(std::min(r.right(), view.right()));
+    const QRect shown = r & Seen();
+    if (!shown.isEmpty()) r = shown;
     return QRect(FList->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
   QAccessible::Role role() const override { return QAccessible::CheckBox; }
@@ -41,8 +49,13 @@ class TCheckItemAccessible : public QAccessibleInterface, public QAccessibleActi
     s.selected = FList->item(FRow)->isSelected();
     s.focusable = true;
     s.focused = FList->hasFocus() && FList->currentRow() == FRow;
+    // An item outside the list's view is neither showing nor visible.
+    s.offscreen = s.invisible = !Showing();
     return s;
   }
+
+  // Whether any of the item lies in the part of the list's view that can be seen.
+  bool Showing() const { return isValid() && FList->visualItemRect(FList->item(FRow)).intersects(Seen()); }
   void* interface_cast(QAccessible::InterfaceType type) override {
     return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
   }
@@ -53,6 +66,10 @@ class TCheckItemAccessible : public QAccessibleInterface, public QAccessibleActi
   QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Space")}; }
 
  private:
+  // The part of the list's view that can be seen, in the view's coordinates: nothing while the
+  // list is hidden or has no height.
+  QRect Seen() const { return FList->viewport()->visibleRegion().boundingRect(); }
+
   QPointer<TCheckListWidget> FList;
   int FRow;
 };
@@ -78,8 +95,11 @@ class TCheckListAccessible : public QAccessibleWidget {
       if (QAccessible::accessibleInterface(FItems[i]) == child) return int(i);
     return -1;
   }
+  // Only a point in the list's view is on an item, not one on the scroll bar or beyond the edge.
   QAccessibleInterface* childAt(int x, int y) const override {
-    const QPoint local = List()->viewport()->mapFromGlobal(QPoint(x, y));
+    QWidget* view = List()->viewport();
+    const QPoint local = view->mapFromGlobal(QPoint(x, y));
+    if (!view->visibleRegion().contains(local)) return nullptr;
     QListWidgetItem* item = List()->itemAt(local);
     return item ? child(List()->row(item)) : nullptr;
   }

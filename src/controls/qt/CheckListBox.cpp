@@ -14,6 +14,21 @@
 
 namespace {
 
+// The keys that move the focus frame from item to item.
+bool IsMoveKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The glyph is two pixels smaller than the item and sits one pixel in from the leading edge.
 int GlyphSize(int itemHeight) { return std::max(7, itemHeight - 2); }
 
@@ -130,6 +145,10 @@ void TCheckListWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListWidget::keyPressEvent(event);
+  // A move key selects the item it lands on even when that item already has the focus frame:
+  // with nothing selected and the frame on the first item, Home, Ctrl+Home, PageUp and Up
+  // select the first item, as Down selects the second.
+  if (IsMoveKey(event->key()) && selectedItems().isEmpty() && currentItem()) currentItem()->setSelected(true);
 }
 
 TCheckListBox::TCheckListBox(TComponent* owner) : TWinControl(owner, new TNativeControl(new TCheckListWidget(this))) {

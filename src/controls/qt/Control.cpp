@@ -1,3 +1,5 @@
+#include "controls/Control.h"
+
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -6,7 +8,6 @@
 
 #include "QtNative.h"
 #include "Toolkit.h"
-#include "controls/Control.h"
 #include "controls/PopupMenu.h"
 #include "controls/core/ApplicationRules.h"
 
@@ -121,8 +122,9 @@ class TPopupMenuFilter : public QObject {
     }
     if (event->type() != QEvent::ContextMenu) return false;
     const auto* request = static_cast<QContextMenuEvent*>(event);
-    const QPoint at = request->reason() == QContextMenuEvent::Mouse ? request->globalPos()
-                                                                    : Owner->Native()->Widget->mapToGlobal(QPoint(0, 0));
+    const QPoint at = request->reason() == QContextMenuEvent::Mouse
+                          ? request->globalPos()
+                          : Owner->Native()->Widget->mapToGlobal(QPoint(0, 0));
     Owner->PopupMenu()->Popup(at.x(), at.y());
     event->accept();
     return true;

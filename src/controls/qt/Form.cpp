@@ -133,6 +133,10 @@ void TForm::Loaded() {
   ForEachDescendant([](TControl& control) { control.AdjustSize(); });
   ForEachDescendant([](TControl& control) { control.UpdateAnchorRules(); });
   LayoutClient();
+  // A container that the form's layout did not resize still places its aligned children once.
+  ForEachDescendant([](TControl& control) {
+    if (auto* container = dynamic_cast<TWinControl*>(&control)) container->AlignControls();
+  });
   ApplyTabOrder();
 }
 

@@ -3,10 +3,11 @@
 // error that escaped a handler into the error box or, for one of unknown kind, a line on
 // standard error.
 
+#include "controls/Application.h"
+
 #include <cstdio>
 
 #include "Native.h"
-#include "controls/Application.h"
 #include "controls/Form.h"
 #include "controls/core/ApplicationRules.h"
 
@@ -55,6 +56,4 @@ void TApplication::HandleException(TObject*) {
 
 void TApplication::ShowException(const Exception* E) { ShowErrorBox(E ? E->Message : std::string()); }
 
-void TApplication::ShowErrorBox(const std::string& message) {
-  ::ShowErrorBox(FTitle, controls::ErrorBoxText(message));
-}
+void TApplication::ShowErrorBox(const std::string& message) { ::ShowErrorBox(FTitle, controls::ErrorBoxText(message)); }

@@ -1,9 +1,10 @@
 // What the edit field decides the same way on every desktop: the key filter, the length limit
 // and when OnChange is raised for the user's edits.
 
+#include "controls/Edit.h"
+
 #include <algorithm>
 
-#include "controls/Edit.h"
 #include "controls/core/Events.h"
 
 void TEdit::UserChangedText(const std::string& text) {

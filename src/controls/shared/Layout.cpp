@@ -2,11 +2,12 @@
 // anchors), and how stored geometry scales, on every desktop; the arithmetic is the core's
 // (controls/core/Layout.h).
 
+#include "controls/core/Layout.h"
+
 #include <vector>
 
 #include "controls/Control.h"
 #include "controls/Form.h"
-#include "controls/core/Layout.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // What menus do the same way on every desktop: choosing an item, and the access keys.
 
+#include "controls/PopupMenu.h"
+
 #include <cctype>
 #include <set>
 
 #include "Native.h"
-#include "controls/PopupMenu.h"
 #include "controls/core/Events.h"
 
 void TMenuItem::Click() {

@@ -1,6 +1,6 @@
-// The standard component classes, as the form-description reader knows them. Each class
-// publishes its own properties where it is defined; they are added here in an order where each
-// class comes after the one it derives from.
+// The standard component classes, as the form-description reader knows them, carried by every
+// backend. Each class publishes its own properties (Publishing.cpp, Control.cpp); they are added
+// here in an order where each class comes after the one it derives from.
 
 #include "controls/StandardClasses.h"
 

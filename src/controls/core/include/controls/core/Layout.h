@@ -14,7 +14,8 @@ using enum TAlign;
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 
-// a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0.
+// a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0 or the result
+// does not fit in an int.
 int MulDiv(int a, int b, int c);
 
 namespace controls {
@@ -45,8 +46,7 @@ struct TAlignItem {
 // items go in their order: the top ones stack downwards, the bottom ones upwards (never above
 // the top ones), the left and right ones fill the height between, and a client-aligned one takes
 // what is left in the middle. No size comes out negative.
-std::vector<std::optional<TRect>> AlignItems(const std::vector<TAlignItem>& items, int clientWidth,
-                                             int clientHeight);
+std::vector<std::optional<TRect>> AlignItems(const std::vector<TAlignItem>& items, int clientWidth, int clientHeight);
 
 // The distances to the parent's edges that a control's anchors keep, taken from its bounds.
 struct TAnchorRules {
