@@ -26,12 +26,12 @@ test_packages=(
 )
 # mingw-w64 with the posix threads variant of its compilers; GoogleTest's sources and the JSON
 # headers are compiled for Windows; Wine runs the tests, Xvfb, openbox and the X tools give the
-# window a desktop there; NSIS makes the installer.
+# window a desktop there, with its font from fonts-wine; NSIS makes the installer.
 windows_packages=(
   cmake ninja-build
   mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   libgtest-dev nlohmann-json3-dev
-  wine wine64 nsis
+  wine wine64 fonts-wine nsis
   xvfb xauth xdotool xclip x11-utils imagemagick openbox
   openarena-server procps
 )

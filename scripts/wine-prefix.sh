@@ -21,6 +21,11 @@ wine_prefix_make() {
     return 1
   fi
   TMPDIR=$root/tmp WINEPREFIX=$root/prefix wineserver -w
+  # Debian's Wine does not look into its own font folder; the window's "MS Sans Serif" is one
+  # of the bitmap fonts there (package fonts-wine).
+  if compgen -G "/usr/share/wine/fonts/*.fon" >/dev/null; then
+    cp /usr/share/wine/fonts/*.fon "$root/prefix/drive_c/windows/Fonts/"
+  fi
   echo "$root"
 }
 

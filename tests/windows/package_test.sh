@@ -69,10 +69,10 @@ grep -aq 'level="asInvoker"' "$setup" || fail "the installer's manifest does not
 check_programs() { # FOLDER WHERE: the programs in FOLDER answer
   local folder=$1 where=$2 out
   if has dmflags.exe; then
-    out=$(run "$folder/dmflags.exe" --version 2>&1 | tr -d '\r')
-    [[ $out == "dmflags $version" ]] || fail "$where: dmflags.exe --version said '$out'"
-    out=$(printf '4095\r\n2111\n' | run "$folder/dmflags.exe" -q - 2>&1 | od -An -c | tr -s ' ')
-    [[ $out == " 2 1 1 1 \r \n 2 1 1 1 \r \n" ]] || fail "$where: dmflags.exe -q - wrote '$out'"
+    out=$(run "$folder/dmflags.exe" --version 2>&1 | head -1)
+    [[ $out == "dmflags (Varnok dmflags) $version"$'\r' ]] || fail "$where: dmflags.exe --version said '$out'"
+    out=$(printf '4095\r\n2111\n' | run "$folder/dmflags.exe" -q - 2>&1)
+    [[ $out == $'set dmflags 2111\r\nset dmflags 2111\r' ]] || fail "$where: dmflags.exe -q - wrote '$out'"
   fi
   if has varnok-dmflags.exe; then
     # Without a display the window cannot start, which it reports by exit code 1.
