@@ -159,7 +159,8 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
 
   // Each write is the user's paste over its range: the limit of ten refuses whole what it would
   // cut, the read-only field takes nothing, no key filter sees it, and OnChange comes once, with
-  // the new text already in place, exactly when the text changed.
+  // the new text already in place, exactly when the text changed. Assistive technology hears of
+  // the change then, and of no write that left the text as it was.
   void writes() {
     QFETCH(bool, readOnly);
     QFETCH(QString, before);
@@ -177,6 +178,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     QGuiApplication::clipboard()->setText("34");
     QAccessibleInterface* field = Accessible();
     QCOMPARE(field->editableTextInterface() == nullptr, readOnly);
+    const TTextChangeLog announced(Line());
 
     if (call == "set")
       bridge::SetTextContents(field, text);
@@ -202,6 +204,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     for (const TEventLog::TCall& change : ChangeLog->Calls) QCOMPARE(QString::fromStdString(change.Seen), after);
     QVERIFY(KeyLog->Keys.empty());
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(TTextChangeLog::Changes().isEmpty(), after == before);
   }
 
   // An assistive write is an edit the user can take back like a paste.
@@ -253,7 +256,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
   }
 
   // Text, caret, selection, boundaries, character extents and offsets at points are what the
-  // toolkit's own view of a plain line edit of the same font and size gives.
+  // toolkit's own view of a plain line edit of the same font, size and text margins gives.
   void readingMatchesTheToolkit() {
     QFETCH(QString, text);
     QFETCH(int, caret);
@@ -261,6 +264,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     QFETCH(int, selectionLength);
     auto* plain = new QLineEdit(QtClientWidget(Form));
     plain->setFont(Line()->font());
+    plain->setTextMargins(Line()->textMargins());
     plain->setGeometry(Line()->geometry().translated(0, 60));
     QVERIFY(Line()->style() == plain->style());
     Edit->SetText(text.toStdString());

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   100,
                   20,
                   {TRect{0, 0, 60, 20}, TRect{40, 0, 60, 20}, TRect{60, 0, 0, 20}}}),
-    [](const auto& info) { return info.param.Name; });
+    [](const auto& row) { return row.param.Name; });
 
 struct AnchorCase {
   std::string Name;
@@ -105,14 +105,14 @@ TEST_P(AnchoredTest, KeepsTheDistancesOfItsAnchors) {
   EXPECT_EQ(controls::Anchored(bounds, GetParam().Anchors, rules, 150, 260), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, AnchoredTest,
-                         ::testing::Values(AnchorCase{"LeftTop", akLeft | akTop, {10, 20, 30, 40}},
-                                           AnchorCase{"LeftRightStretches", akLeft | akTop | akRight, {10, 20, 80, 40}},
-                                           AnchorCase{"RightMoves", akTop | akRight, {60, 20, 30, 40}},
-                                           AnchorCase{"BottomMoves", akLeft | akBottom, {10, 80, 30, 40}},
-                                           AnchorCase{"AllFourStretch", akLeft | akTop | akRight | akBottom,
-                                                      {10, 20, 80, 100}}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AnchoredTest,
+    ::testing::Values(AnchorCase{"LeftTop", akLeft | akTop, {10, 20, 30, 40}},
+                      AnchorCase{"LeftRightStretches", akLeft | akTop | akRight, {10, 20, 80, 40}},
+                      AnchorCase{"RightMoves", akTop | akRight, {60, 20, 30, 40}},
+                      AnchorCase{"BottomMoves", akLeft | akBottom, {10, 80, 30, 40}},
+                      AnchorCase{"AllFourStretch", akLeft | akTop | akRight | akBottom, {10, 20, 80, 100}}),
+    [](const auto& row) { return row.param.Name; });
 
 TEST(LayoutRules, FontAndGeometryScaleForTheDisplay) {
   EXPECT_EQ(controls::FontHeightForDisplay(-11, 96, 96), -11);
@@ -148,20 +148,20 @@ TEST_P(FitClientTest, ScrollsOnlyWhenTheWindowIsLowerThanItsContent) {
   EXPECT_EQ(controls::FitClient(c.Width, c.Height, c.Content, c.Bar, c.Line), c.Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FitClientTest,
-                         ::testing::Values(FitCase{"HighEnough", 197, 248, 141, 17, 13, {false, 197, 248, 0, 248, 13}},
-                                           FitCase{"ExactlyHighEnough", 197, 141, 141, 17, 13,
-                                                   {false, 197, 141, 0, 141, 13}},
-                                           FitCase{"TooLow", 197, 121, 141, 17, 13, {true, 180, 141, 20, 121, 13}},
-                                           FitCase{"NoHeightAtAll", 10, 0, 141, 17, 0, {true, 0, 141, 141, 1, 1}}),
-                         [](const auto& info) { return info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FitClientTest,
+    ::testing::Values(FitCase{"HighEnough", 197, 248, 141, 17, 13, {false, 197, 248, 0, 248, 13}},
+                      FitCase{"ExactlyHighEnough", 197, 141, 141, 17, 13, {false, 197, 141, 0, 141, 13}},
+                      FitCase{"TooLow", 197, 121, 141, 17, 13, {true, 180, 141, 20, 121, 13}},
+                      FitCase{"NoHeightAtAll", 10, 0, 141, 17, 0, {true, 0, 141, 141, 1, 1}}),
+    [](const auto& row) { return row.param.Name; });
 
 TEST(LayoutRules, ScrollToShowMovesOnlyAsFarAsNeeded) {
   // A window showing 100 pixels from position 50.
-  EXPECT_EQ(controls::ScrollToShow(60, 20, 100, 50), 50);   // in view
-  EXPECT_EQ(controls::ScrollToShow(30, 20, 100, 50), 30);   // above: its top comes to the top
-  EXPECT_EQ(controls::ScrollToShow(140, 20, 100, 50), 60);  // below: its bottom comes to the bottom
-  EXPECT_EQ(controls::ScrollToShow(130, 20, 100, 50), 50);  // its last row is the last shown
+  EXPECT_EQ(controls::ScrollToShow(60, 20, 100, 50), 50);     // in view
+  EXPECT_EQ(controls::ScrollToShow(30, 20, 100, 50), 30);     // above: its top comes to the top
+  EXPECT_EQ(controls::ScrollToShow(140, 20, 100, 50), 60);    // below: its bottom comes to the bottom
+  EXPECT_EQ(controls::ScrollToShow(130, 20, 100, 50), 50);    // its last row is the last shown
   EXPECT_EQ(controls::ScrollToShow(160, 150, 100, 50), 160);  // higher than the window: its top
 }
 
@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ErrorBoxTextTest,
                                                          "'12x' is not a valid integer value."},
                                            ErrorTextCase{"Done.", "Done."}, ErrorTextCase{"Really?", "Really?."},
                                            ErrorTextCase{"(1 + 1)", "(1 + 1)"}, ErrorTextCase{"", ""},
-                                           ErrorTextCase{"caf\xc3\xa9", "caf\xc3\xa9."},
-                                           ErrorTextCase{"a-", "a-"}, ErrorTextCase{"a/", "a/."}));
+                                           ErrorTextCase{"caf\xc3\xa9", "caf\xc3\xa9."}, ErrorTextCase{"a-", "a-"},
+                                           ErrorTextCase{"a/", "a/."}));
 
 TEST(ApplicationRules, ProgramNameAndPathAndExitCodes) {
   EXPECT_EQ(controls::ProgramNameOf("varnok-dmflags 4095"), "varnok-dmflags");

@@ -137,13 +137,9 @@ class TEditAccessible : public QAccessibleWidget,
   // it back, no key filter sees it, and the control raises OnChange once if the text changed.
   // An end below zero or past the text stands for the end of the text.
   void UserReplace(int start, int end, const QString& text) {
-    QLineEdit* line = Line();
-    if (line->isReadOnly()) return;
-    const int length = int(line->text().size());
+    const int length = int(Line()->text().size());
     if (end < 0 || end > length) end = length;
-    start = std::clamp(start, 0, end);
-    line->setSelection(start, end - start);
-    line->insert(text);
+    ReplaceAsTheUser(Line(), start, end, text);
   }
 
   // Whether offset is the end of the text (-1 stands for it too) and a word or sentence, as

@@ -25,7 +25,11 @@ bool TEdit::FilterKey(char32_t& key) {
 void TEdit::SetMaxLength(int length) { FMaxLength = std::max(0, length); }
 
 bool TEdit::AcceptsLength(int length) const {
-  return FMaxLength == 0 || length <= FMaxLength || length <= FWrittenLength;
+  if (FMaxLength == 0 || length <= FMaxLength) return true;
+  // The characters of the text as it stands, before the edit: those that do not start a UTF-8
+  // sequence continue one.
+  const auto standing = std::count_if(FText.begin(), FText.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  return length < standing;
 }
 
 void TEdit::SetAutoSize(bool value) {

@@ -55,12 +55,11 @@ class TEdit : public TWinControl {
   // Runs the key filter on one typed character; false when it was refused.
   bool FilterKey(char32_t& key);
   // Whether an edit of the user's that gives a text of length characters is taken: not when it
-  // is longer than the limit, unless it is no longer than a text written from code, which may
-  // pass the limit and stays as it is until the next edit.
+  // is longer than the limit, unless it makes the text shorter. A text written from code may
+  // pass the limit; the user can then shorten it, but never make it longer again.
   bool AcceptsLength(int length) const;
 
   int FMaxLength = 0;
-  int FWrittenLength = 0;  // the length of the last text written from code, which may pass the limit
   bool FReadOnly = false;
   bool FAutoSize = true;
   bool FInvalidEntry = false;

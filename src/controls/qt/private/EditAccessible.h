@@ -11,6 +11,7 @@
 
 class QAccessibleInterface;
 class QLineEdit;
+class QString;
 class TEdit;
 
 // The interface for the widget of control; the toolkit owns it from then on.
@@ -19,3 +20,10 @@ QAccessibleInterface* NewEditAccessible(QLineEdit* widget, TEdit* control);
 // Tells assistive technology that the field's invalid-entry mark changed: its description and
 // its text attributes say whether the text is a valid entry.
 void NotifyInvalidEntryChanged(QLineEdit* widget);
+
+// Characters start to end of an edit field's widget give way to text, as when the user selects
+// them and pastes text, through the field's own way in: a read-only field takes nothing, the
+// length limit refuses whole what it would cut, and an edit that would leave the text as it was
+// changes nothing. Only an edit that happened is told to assistive technology. Returns whether
+// the text changed.
+bool ReplaceAsTheUser(QLineEdit* widget, int start, int end, const QString& text);
