@@ -100,7 +100,7 @@ user=$(basename "$(find "$prefix/drive_c/users" -mindepth 1 -maxdepth 1 -type d 
 installed="$prefix/drive_c/users/$user/AppData/Local/Programs/Varnok dmflags"
 want=(LICENSE.txt README.txt uninstall.exe "${programs[@]}")
 mapfile -t want < <(printf '%s\n' "${want[@]}" | sort)
-mapfile -t got < <(cd "$installed" 2>/dev/null && ls -1 | sort)
+mapfile -t got < <(find "$installed" -mindepth 1 -maxdepth 1 -printf "%f\n" 2>/dev/null | sort)
 [[ "${got[*]}" == "${want[*]}" ]] || fail "installed files are [${got[*]}], expected [${want[*]}]"
 for p in "${programs[@]}"; do cmp -s "$installed/$p" "$unzipped/$p" || fail "installed $p differs from the zip's"; done
 shortcut="$prefix/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Varnok dmflags.lnk"
