@@ -16,9 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "Edit.h"
 #include "EventLog.h"
-#include "Form.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 
 // What assistive technology is told of changes to one widget's text while it lives: each
 // insertion, removal and update, in the order the toolkit sends them, as the toolkit's AT-SPI
@@ -100,7 +101,7 @@ class TEditFixture {
     Owner = nullptr;
   }
 
-  QLineEdit* Line() const { return static_cast<QLineEdit*>(Edit->Handle()); }
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(QtWidget(Edit)); }
 
   // The text is written while both slots are empty, so the test starts from no calls at all.
   void Start(const std::string& text) {
@@ -111,7 +112,7 @@ class TEditFixture {
 
   bool ShowForm() {
     Form->Show();
-    return QTest::qWaitForWindowActive(Form->Handle());
+    return QTest::qWaitForWindowActive(QtWidget(Form));
   }
 
   void Paste(const QString& text) {

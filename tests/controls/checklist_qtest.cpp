@@ -8,12 +8,13 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "CheckListBox.h"
 #include "EventLog.h"
-#include "Form.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/CheckListBox.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class CheckListTest : public QObject {
   TCheckListBox* List = nullptr;
   std::unique_ptr<TEventLog> Log;
 
-  QListWidget* Widget() const { return static_cast<QListWidget*>(List->Handle()); }
+  QListWidget* Widget() const { return static_cast<QListWidget*>(QtWidget(List)); }
   QWidget* Viewport() const { return Widget()->viewport(); }
 
   QPoint PointOn(int row, TPlace place) const {
@@ -86,7 +87,7 @@ class CheckListTest : public QObject {
     Log->Peek = [this] { return Marks(); };
     List->OnClickCheck = TNotifyEvent(Log.get(), &TEventLog::Changed);
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowActive(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(Form)));
   }
 
   void cleanup() {
@@ -273,10 +274,10 @@ class CheckListTest : public QObject {
       next->SetParent(Form);
       next->SetBounds(8, 180, 100, 40);
       next->SetFocus();
-      QTRY_VERIFY(next->Handle()->hasFocus());
+      QTRY_VERIFY(QtWidget(next)->hasFocus());
       // The focus chain follows creation, so Shift+Tab from the list made last goes back to
       // the list under test.
-      QTest::keyClick(next->Handle(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QTest::keyClick(QtWidget(next), Qt::Key_Backtab, Qt::ShiftModifier);
     } else {
       List->SetFocus();
     }

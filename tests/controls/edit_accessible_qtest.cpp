@@ -11,12 +11,13 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "Edit.h"
 #include "EditFixture.h"
 #include "EventLog.h"
-#include "Form.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     Edit->SetReadOnly(readOnly);
     Start(before.toStdString());
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QGuiApplication::clipboard()->setText("34");
     QAccessibleInterface* field = Accessible();
     QCOMPARE(field->editableTextInterface() == nullptr, readOnly);
@@ -210,7 +211,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
   void writeIsUndone() {
     Start("12");
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     bridge::SetTextContents(Accessible(), "345");
     QCOMPARE(Edit->Text(), std::string("345"));
     Line()->setFocus();
@@ -261,7 +262,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     QFETCH(int, caret);
     QFETCH(int, selectionStart);
     QFETCH(int, selectionLength);
-    auto* plain = new QLineEdit(Form->ClientWidget());
+    auto* plain = new QLineEdit(QtClientWidget(Form));
     plain->setFont(Line()->font());
     plain->setTextMargins(Line()->textMargins());
     plain->setGeometry(Line()->geometry().translated(0, 60));
@@ -273,7 +274,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
       if (selectionStart >= 0) line->setSelection(selectionStart, selectionLength);
     }
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QAccessibleInterface* ours = Accessible();
     QAccessibleInterface* toolkit = QAccessible::queryAccessibleInterface(plain);
     QVERIFY(ours != toolkit);

@@ -13,15 +13,16 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "Edit.h"
 #include "EditFixture.h"
 #include "EventLog.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -782,7 +783,7 @@ class EditTest : public QObject, protected TEditFixture {
     Edit->SetBounds(8, 8, width, 40);
     Start("2147483647");
     QVERIFY(ShowForm());
-    Form->ClientWidget()->setFocus();
+    QtClientWidget(Form)->setFocus();
     QCOMPARE(QFontMetrics(Line()->font()).horizontalAdvance("2147483647") + 6 <= width, whole);
 
     Line()->setCursorPosition(0);
@@ -822,7 +823,7 @@ class EditTest : public QObject, protected TEditFixture {
     QVERIFY(ShowForm());
     Edit->SetFocus();
     QTRY_VERIFY(Line()->hasFocus());
-    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+    auto* secondLine = static_cast<QLineEdit*>(QtWidget(second));
 
     QTest::keyClick(Line(), Qt::Key_Tab);
 
@@ -838,7 +839,7 @@ class EditTest : public QObject, protected TEditFixture {
     QVERIFY(ShowForm());
     Edit->SetFocus();
     QTRY_VERIFY(Line()->hasFocus());
-    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+    auto* secondLine = static_cast<QLineEdit*>(QtWidget(second));
 
     const QPoint nearTheRightEnd(secondLine->width() - 6, secondLine->height() / 2);
     QTest::mouseClick(secondLine, Qt::LeftButton, Qt::NoModifier, nearTheRightEnd);

@@ -5,15 +5,16 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "CheckListBox.h"
-#include "Edit.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
-#include "Panel.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/CheckListBox.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ class LayoutTest : public QObject {
     QCOMPARE(BoundsOf(topBand), top);
     QCOMPARE(BoundsOf(bottomBand), bottom);
     QCOMPARE(BoundsOf(list), client);
-    QCOMPARE(list->Handle()->geometry(), client);
+    QCOMPARE(QtWidget(list)->geometry(), client);
     QVERIFY(!Form->VertScrollBarVisible());
   }
 
@@ -184,7 +185,7 @@ class LayoutTest : public QObject {
     QCOMPARE(BoundsOf(topBand), top);
     QFETCH(QRect, lowest);
     QCOMPARE(BoundsOf(lowestBand), lowest);
-    QCOMPARE(lowestBand->Handle()->geometry(), lowest);
+    QCOMPARE(QtWidget(lowestBand)->geometry(), lowest);
     if (aboveBand) {
       QFETCH(QRect, above);
       QCOMPARE(BoundsOf(aboveBand), above);
@@ -236,7 +237,7 @@ class LayoutTest : public QObject {
     Form->SetClientSize(resized.width(), resized.height());
 
     QCOMPARE(BoundsOf(edit), expected);
-    QCOMPARE(edit->Handle()->geometry(), expected);
+    QCOMPARE(QtWidget(edit)->geometry(), expected);
     QCOMPARE(BoundsOf(plain), QRect(50, 100, 60, 20));
   }
 
@@ -262,7 +263,7 @@ class LayoutTest : public QObject {
     auto* bottom = Child<TPanel>(alBottom, QRect(0, 0, 10, 80));
     FinishLoading();
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
 
     Form->SetClientSize(300, height);
 
@@ -271,12 +272,12 @@ class LayoutTest : public QObject {
     QCOMPARE(top->Top(), 0);
     QCOMPARE(bottom->Top(), 100 + listHeight);
     // The bands fill the width beside the vertical bar, so there is nothing to scroll sideways.
-    const int bar = scrolls ? Form->VertScrollBar()->width() : 0;
+    const int bar = scrolls ? QtVertScrollBar(Form)->width() : 0;
     QCOMPARE(top->Width() + bar, 300);
     QCOMPARE(bottom->Width() + bar, 300);
-    if (scrolls) QCOMPARE(Form->VertScrollBar()->maximum(), 180 - height);
+    if (scrolls) QCOMPARE(QtVertScrollBar(Form)->maximum(), 180 - height);
     int sideways = 0;
-    for (QScrollBar* b : Form->Handle()->findChildren<QScrollBar*>())
+    for (QScrollBar* b : QtWidget(Form)->findChildren<QScrollBar*>())
       if (b->orientation() == Qt::Horizontal && b->isVisible()) ++sideways;
     QCOMPARE(sideways, 0);
   }

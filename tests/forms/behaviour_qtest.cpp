@@ -10,6 +10,7 @@
 
 #include "QtTestSupport.h"
 #include "WindowDriver.h"
+#include "controls/qt/QtAccess.h"
 
 using testsupport::TWindowDriver;
 
@@ -435,7 +436,7 @@ class TBehaviourTest : public QObject {
     QAccessibleInterface* command = QAccessible::queryAccessibleInterface(d.Command());
     QCOMPARE(command->text(QAccessible::Name), QString("Command line"));
     QVERIFY(command->state().readOnly);
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(d.Form->PopupMenu1->Handle());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(QtMenu(d.Form->PopupMenu1));
     QCOMPARE(menu->childCount(), 4);
     QCOMPARE(menu->child(0)->text(QAccessible::Name), QString("Select All"));
     QCOMPARE(menu->child(2)->role(), QAccessible::Separator);
@@ -504,8 +505,8 @@ class TBehaviourTest : public QObject {
     QCOMPARE(QAccessible::queryAccessibleInterface(d.Window())->role(), QAccessible::Window);
     QCOMPARE(QAccessible::queryAccessibleInterface(d.Window())->text(QAccessible::Name), QString("Varnok dmflags"));
     QCOMPARE(QAccessible::queryAccessibleInterface(d.Flags())->text(QAccessible::Name), QString("Flags"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(d.Form->Panel2->Handle())->role(), QAccessible::Pane);
-    QCOMPARE(QAccessible::queryAccessibleInterface(d.Form->GroupBox1->Handle())->role(), QAccessible::Grouping);
+    QCOMPARE(QAccessible::queryAccessibleInterface(QtWidget(d.Form->Panel2))->role(), QAccessible::Pane);
+    QCOMPARE(QAccessible::queryAccessibleInterface(QtWidget(d.Form->GroupBox1))->role(), QAccessible::Grouping);
   }
 
   void assistiveWrites_data() {
@@ -626,8 +627,8 @@ class TBehaviourTest : public QObject {
     TWindowDriver d;
     testsupport::TModalWatch watch;
     d.Form->CheckListBox1->DeleteItem(11);
-    d.Form->Handle()->grabMouse();
-    QCOMPARE(QWidget::mouseGrabber(), d.Form->Handle());
+    QtWidget(d.Form)->grabMouse();
+    QCOMPARE(QWidget::mouseGrabber(), QtWidget(d.Form));
     d.Type("5");
     QTRY_COMPARE(int(watch.Seen().size()), 1);
     const testsupport::TBoxSeen& box = watch.Seen().front();

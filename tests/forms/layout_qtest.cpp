@@ -13,6 +13,7 @@
 
 #include "QtTestSupport.h"
 #include "WindowDriver.h"
+#include "controls/qt/QtAccess.h"
 
 using testsupport::TWindowDriver;
 
@@ -118,12 +119,12 @@ class TLayoutTest : public QObject {
     TWindowDriver d;
     const QSize client = ForThisDisplay()->Client;
     QCOMPARE(QSize(d.Form->ClientWidth(), d.Form->ClientHeight()), client);
-    QCOMPARE(d.Form->Handle()->size(), client);
+    QCOMPARE(QtWidget(d.Form)->size(), client);
     auto* control = dynamic_cast<TControl*>(d.Form->FindComponent(name.toStdString()));
     QVERIFY(control);
     QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), expected);
-    QCOMPARE(control->Handle()->geometry(), expected);
-    QCOMPARE(control->Handle()->objectName(), name);
+    QCOMPARE(QtWidget(control)->geometry(), expected);
+    QCOMPARE(QtWidget(control)->objectName(), name);
   }
 
   void fontsFollowTheDisplay() {
@@ -158,26 +159,26 @@ class TLayoutTest : public QObject {
     QFETCH(QSize, client);
     TWindowDriver d;
     TForm1* f = d.Form;
-    const QRect group1 = f->GroupBox1->Handle()->geometry(), edit = f->EFlag->Handle()->geometry();
-    const QRect label1 = f->Label1->Handle()->geometry(), label2 = f->Label2->Handle()->geometry();
+    const QRect group1 = QtWidget(f->GroupBox1)->geometry(), edit = QtWidget(f->EFlag)->geometry();
+    const QRect label1 = QtWidget(f->Label1)->geometry(), label2 = QtWidget(f->Label2)->geometry();
     const int cmdMargin = 197 - (f->ECmd->Left() + f->ECmd->Width());
-    f->Handle()->resize(client);
+    QtWidget(f)->resize(client);
     const int panel = f->Panel2->Height(), band = f->GroupBox2->Height();
-    QCOMPARE(f->Panel2->Handle()->geometry(), QRect(0, 0, client.width(), panel));
-    QCOMPARE(f->GroupBox2->Handle()->geometry(), QRect(0, client.height() - band, client.width(), band));
-    QCOMPARE(f->CheckListBox1->Handle()->geometry(), QRect(0, panel, client.width(), client.height() - panel - band));
+    QCOMPARE(QtWidget(f->Panel2)->geometry(), QRect(0, 0, client.width(), panel));
+    QCOMPARE(QtWidget(f->GroupBox2)->geometry(), QRect(0, client.height() - band, client.width(), band));
+    QCOMPARE(QtWidget(f->CheckListBox1)->geometry(), QRect(0, panel, client.width(), client.height() - panel - band));
     QCOMPARE(f->ECmd->Width(), client.width() - f->ECmd->Left() - cmdMargin);
-    QCOMPARE(f->GroupBox1->Handle()->geometry(), group1);
-    QCOMPARE(f->EFlag->Handle()->geometry(), edit);
-    QCOMPARE(f->Label1->Handle()->geometry(), label1);
-    QCOMPARE(f->Label2->Handle()->geometry(), label2);
+    QCOMPARE(QtWidget(f->GroupBox1)->geometry(), group1);
+    QCOMPARE(QtWidget(f->EFlag)->geometry(), edit);
+    QCOMPARE(QtWidget(f->Label1)->geometry(), label1);
+    QCOMPARE(QtWidget(f->Label2)->geometry(), label2);
     QVERIFY(!f->VertScrollBarVisible());
   }
 
   // The bands follow the client area's width; the command field keeps its right margin.
   void hundredWider() {
     TWindowDriver d;
-    d.Form->Handle()->resize(297, 248);
+    QtWidget(d.Form)->resize(297, 248);
     QCOMPARE(d.Form->Panel2->Width(), 297);
     QCOMPARE(d.Form->CheckListBox1->Width(), 297);
     QCOMPARE(d.Form->GroupBox2->Width(), 297);
@@ -189,16 +190,16 @@ class TLayoutTest : public QObject {
     TWindowDriver d;
     TForm1* f = d.Form;
     const int content = f->Panel2->Height() + f->GroupBox2->Height();
-    f->Handle()->resize(197, content - 20);
+    QtWidget(f)->resize(197, content - 20);
     QVERIFY(f->VertScrollBarVisible());
     QCOMPARE(f->CheckListBox1->Height(), 0);
-    QCOMPARE(f->VertScrollBar()->maximum(), 20);
-    const int bar = f->VertScrollBar()->width();
+    QCOMPARE(QtVertScrollBar(f)->maximum(), 20);
+    const int bar = QtVertScrollBar(f)->width();
     QCOMPARE(f->ClientWidth(), 197 - bar);
-    QCOMPARE(f->GroupBox2->Handle()->geometry(), QRect(0, f->Panel2->Height(), 197 - bar, f->GroupBox2->Height()));
-    f->VertScrollBar()->setValue(20);
-    QCOMPARE(f->GroupBox2->Handle()->mapTo(f->Handle(), QPoint(0, 0)).y(), content - 20 - f->GroupBox2->Height());
-    f->Handle()->resize(197, content);
+    QCOMPARE(QtWidget(f->GroupBox2)->geometry(), QRect(0, f->Panel2->Height(), 197 - bar, f->GroupBox2->Height()));
+    QtVertScrollBar(f)->setValue(20);
+    QCOMPARE(QtWidget(f->GroupBox2)->mapTo(QtWidget(f), QPoint(0, 0)).y(), content - 20 - f->GroupBox2->Height());
+    QtWidget(f)->resize(197, content);
     QVERIFY(!f->VertScrollBarVisible());
     QCOMPARE(f->ClientWidth(), 197);
   }
@@ -209,30 +210,30 @@ class TLayoutTest : public QObject {
     TWindowDriver d;
     TForm1* f = d.Form;
     const int shown = 40;
-    f->Handle()->resize(197, shown);
+    QtWidget(f)->resize(197, shown);
     QVERIFY(f->VertScrollBarVisible());
-    QCOMPARE(f->VertScrollBar()->value(), 0);
-    const auto topOf = [f](TControl* c) { return c->Handle()->mapTo(f->ClientWidget(), QPoint(0, 0)).y(); };
+    QCOMPARE(QtVertScrollBar(f)->value(), 0);
+    const auto topOf = [f](TControl* c) { return QtWidget(c)->mapTo(QtClientWidget(f), QPoint(0, 0)).y(); };
 
     d.Value()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(d.Value(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Command()));
     const int commandBottom = topOf(f->ECmd) + f->ECmd->Height();
-    QCOMPARE(f->VertScrollBar()->value(), std::min(topOf(f->ECmd), commandBottom - shown));
-    const QPoint inWindow = d.Command()->mapTo(f->Handle(), QPoint(0, 0));
+    QCOMPARE(QtVertScrollBar(f)->value(), std::min(topOf(f->ECmd), commandBottom - shown));
+    const QPoint inWindow = d.Command()->mapTo(QtWidget(f), QPoint(0, 0));
     QVERIFY(inWindow.y() >= 0 && inWindow.y() + f->ECmd->Height() <= shown);
 
     QTest::keyClick(d.Command(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Value()));
-    QCOMPARE(f->VertScrollBar()->value(), topOf(f->EFlag));
+    QCOMPARE(QtVertScrollBar(f)->value(), topOf(f->EFlag));
   }
 
   // One click on the scroll bar's down arrow moves the content by a line of the form's text.
   void scrollArrowMovesALine() {
     TWindowDriver d;
     TForm1* f = d.Form;
-    f->Handle()->resize(197, 40);
-    QScrollBar* bar = f->VertScrollBar();
+    QtWidget(f)->resize(197, 40);
+    QScrollBar* bar = QtVertScrollBar(f);
     QVERIFY(f->VertScrollBarVisible());
     QStyleOptionSlider option;
     option.initFrom(bar);
@@ -258,9 +259,9 @@ class TLayoutTest : public QObject {
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 205) / 2),
                           desktop.y() + std::max(0, (desktop.height() - 282) / 2));
-    QCOMPARE(d.Form->Handle()->pos(), expected);
-    QVERIFY(d.Form->Handle()->pos() != QPoint(369, 184));
-    QVERIFY(desktop.contains(d.Form->Handle()->pos()));
+    QCOMPARE(QtWidget(d.Form)->pos(), expected);
+    QVERIFY(QtWidget(d.Form)->pos() != QPoint(369, 184));
+    QVERIFY(desktop.contains(QtWidget(d.Form)->pos()));
   }
 };
 
