@@ -66,6 +66,10 @@ class Socket {
  private:
   friend bool Wait(const std::vector<const Socket*>&, std::chrono::milliseconds, std::vector<bool>&, std::string&);
   NativeSocket FHandle = NoSocket;
+#ifdef _WIN32
+  // A refusal that the socket's error state reported while waiting, for the next Receive.
+  mutable bool FRefused = false;
+#endif
 };
 
 // Waits at most `timeout` until one of the sockets has a datagram or an error to report, and

@@ -1,7 +1,9 @@
 // The socket calls of the server modes over Winsock 2. The program starts Winsock once, before
 // any of these run (EntryWin32.cpp). Where Winsock differs from POSIX sockets:
 // - a connected UDP socket reports "port unreachable" for its address as WSAECONNRESET, on the
-//   next send or receive, which is the same answer as ECONNREFUSED on Linux;
+//   next send or receive, which is the same answer as ECONNREFUSED on Linux. Some Winsock
+//   implementations (Wine's) keep it in the socket's error state only (SO_ERROR), without
+//   waking select, so the wait looks at that state in short slices too;
 // - a datagram larger than the buffer fails with WSAEMSGSIZE instead of giving its real size, so
 //   every datagram is taken into a buffer of the largest size UDP allows and then copied;
 // - the reasons of failures are the system's own texts for WSAGetLastError.
@@ -23,6 +25,16 @@ constexpr std::size_t LargestDatagram = 65536;
 std::string LastSocketError() { return win32::SystemErrorText(static_cast<DWORD>(WSAGetLastError())); }
 
 bool IsRefusal(int error) { return error == WSAECONNRESET || error == WSAECONNREFUSED; }
+
+// How long one slice of a wait lasts before the sockets' error states are looked at again.
+constexpr std::chrono::milliseconds WaitSlice{25};
+
+// Whether the socket's error state holds "port unreachable".
+bool ErrorStateRefused(SOCKET socket) {
+  int error = 0;
+  int length = sizeof error;
+  return getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && IsRefusal(error);
+}
 
 std::string EndpointText(const sockaddr* address, socklen_t length) {
   char host[NI_MAXHOST];
@@ -74,6 +86,7 @@ Outcome Socket::Send(std::string_view datagram, std::string& problem) const {
 }
 
 Outcome Socket::Receive(std::string& buffer, std::size_t& size, sockaddr_storage& from, std::string& problem) const {
+  if (FRefused) return Outcome::Refused;
   static std::vector<char> whole(LargestDatagram);
   int fromLength = sizeof from;
   const int got = recvfrom(FHandle, whole.data(), static_cast<int>(whole.size()), 0, reinterpret_cast<sockaddr*>(&from),
@@ -84,37 +97,53 @@ Outcome Socket::Receive(std::string& buffer, std::size_t& size, sockaddr_storage
     return Outcome::Done;
   }
   const int error = WSAGetLastError();
+  if (IsRefusal(error) || ErrorStateRefused(FHandle)) return Outcome::Refused;
   if (error == WSAEWOULDBLOCK || error == WSAEINTR) return Outcome::Nothing;
-  if (IsRefusal(error)) return Outcome::Refused;
   problem = win32::SystemErrorText(static_cast<DWORD>(error));
   return Outcome::Failed;
 }
 
 bool Wait(const std::vector<const Socket*>& sockets, std::chrono::milliseconds timeout, std::vector<bool>& ready,
           std::string& problem) {
+  using Clock = std::chrono::steady_clock;
   ready.assign(sockets.size(), false);
-  // Winsock's fd_set is a list of sockets, not a bit field, and holds up to FD_SETSIZE (64) of
-  // them; the server modes use a few at most.
-  fd_set readable;
-  fd_set failed;
-  FD_ZERO(&readable);
-  FD_ZERO(&failed);
-  for (const Socket* socket : sockets) {
-    FD_SET(socket->FHandle, &readable);
-    FD_SET(socket->FHandle, &failed);
+  const Clock::time_point deadline = Clock::now() + timeout;
+  // Bounded by the timeout: each round but the last waits a whole slice.
+  for (;;) {
+    bool any = false;
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+      if (sockets[i]->FRefused || ErrorStateRefused(sockets[i]->FHandle)) {
+        sockets[i]->FRefused = true;
+        ready[i] = true;
+        any = true;
+      }
+    }
+    if (any) return true;
+    // Winsock's fd_set is a list of sockets, not a bit field, and holds up to FD_SETSIZE (64) of
+    // them; the server modes use a few at most.
+    fd_set readable;
+    fd_set failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&failed);
+    for (const Socket* socket : sockets) {
+      FD_SET(socket->FHandle, &readable);
+      FD_SET(socket->FHandle, &failed);
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const std::chrono::milliseconds slice = std::max(std::chrono::milliseconds(0), std::min(left, WaitSlice));
+    timeval wait{};
+    wait.tv_usec = static_cast<long>(slice.count() * 1000);
+    const int count = select(0, &readable, nullptr, &failed, &wait);
+    if (count == SOCKET_ERROR) {
+      problem = LastSocketError();
+      return false;
+    }
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+      ready[i] = FD_ISSET(sockets[i]->FHandle, &readable) || FD_ISSET(sockets[i]->FHandle, &failed);
+      any = any || ready[i];
+    }
+    if (any || left <= WaitSlice) return true;
   }
-  timeval wait{};
-  wait.tv_sec = static_cast<long>(timeout.count() / 1000);
-  wait.tv_usec = static_cast<long>(timeout.count() % 1000 * 1000);
-  const int count = select(0, &readable, nullptr, &failed, &wait);
-  if (count == SOCKET_ERROR) {
-    problem = LastSocketError();
-    return false;
-  }
-  for (std::size_t i = 0; i < sockets.size(); ++i) {
-    ready[i] = FD_ISSET(sockets[i]->FHandle, &readable) || FD_ISSET(sockets[i]->FHandle, &failed);
-  }
-  return true;
 }
 
 std::vector<ServerEndpoint> Resolve(const std::string& host, const std::string& port, std::size_t limit,
