@@ -3,6 +3,8 @@
 // closed port, datagrams larger than the buffer, random bytes, the process's protection while
 // it holds the password, the environment in UTF-8, and the password file's access list.
 
+#include "System.h"
+
 #include <aclapi.h>
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "System.h"
 #include "Udp.h"
 #include "WideText.h"
 #include "Winsock.h"
@@ -71,8 +72,8 @@ class Peer {
     std::vector<char> buffer(2048);
     sockaddr_storage from{};
     int fromLength = sizeof from;
-    const int got =
-        recvfrom(FSocket, buffer.data(), static_cast<int>(buffer.size()), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const int got = recvfrom(FSocket, buffer.data(), static_cast<int>(buffer.size()), 0,
+                             reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (got < 0) return "(nothing)";
     sendto(FSocket, reply.data(), static_cast<int>(reply.size()), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
     return std::string(buffer.data(), static_cast<std::size_t>(got));
@@ -224,12 +225,14 @@ TEST_P(EnvironmentTest, ReadsTheVariableAsUtf8) {
   EXPECT_GE(value.capacity(), row.Set && !row.Utf8.empty() ? 257u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, EnvironmentTest,
-    testing::Values(EnvironmentRow{"NotSet", nullptr, false, ""},
-                    EnvironmentRow{"Ascii", L"DMFLAGS_TEST_VARIABLE=s3cret", true, "s3cret"},
-                    EnvironmentRow{"BeyondAscii", L"DMFLAGS_TEST_VARIABLE=p\u00E4ss\u20AC", true, "p\xC3\xA4ss\xE2\x82\xAC"}),
-    [](const testing::TestParamInfo<EnvironmentRow>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, EnvironmentTest,
+                         testing::Values(EnvironmentRow{"NotSet", nullptr, false, ""},
+                                         EnvironmentRow{"Ascii", L"DMFLAGS_TEST_VARIABLE=s3cret", true, "s3cret"},
+                                         EnvironmentRow{"BeyondAscii", L"DMFLAGS_TEST_VARIABLE=p\u00E4ss\u20AC", true,
+                                                        "p\xC3\xA4ss\xE2\x82\xAC"}),
+                         [](const testing::TestParamInfo<EnvironmentRow>& info) {
+                           return std::string(info.param.Name);
+                         });
 
 // Once the password is to be read, no fault reaches error reporting and the process object
 // gives nobody access to its memory: the test process opens itself as another program would.
@@ -242,7 +245,7 @@ TEST(KeepOutOfCoreDumps, TurnsOffErrorReportingAndMemoryAccess) {
   ASSERT_EQ(cli::sys::KeepOutOfCoreDumps(), std::nullopt);
   EXPECT_NE(GetErrorMode() & SEM_NOGPFAULTERRORBOX, 0u);
   for (const ACCESS_MASK right : std::initializer_list<ACCESS_MASK>{PROCESS_VM_READ, PROCESS_VM_WRITE,
-                                                                     PROCESS_CREATE_THREAD, PROCESS_DUP_HANDLE}) {
+                                                                    PROCESS_CREATE_THREAD, PROCESS_DUP_HANDLE}) {
     HANDLE after = OpenProcess(right, FALSE, self);
     EXPECT_EQ(after, nullptr) << std::hex << right;
     if (after) CloseHandle(after);
