@@ -72,6 +72,7 @@ has() {
 # ---- The batch mode: LF or CR LF in, CR LF out; a byte 26 is a byte like any other (in a
 # text stream the C runtime would end the input there), and a last line without a line end
 # is a line.
+# shellcheck disable=SC2016 # "$1F" is a hexadecimal value, not a parameter.
 printf '4095\r\n2111\n\x1a7\n$1F' >"$work/in"
 expect "batch lines end in CR LF" 0 $'set dmflags 2111\r\nset dmflags 2111\r\nset dmflags 7\r\nset dmflags 31\r\n' "" \
   dmflags -q -
