@@ -62,9 +62,14 @@ expect() {
   echo "ok: $name"
 }
 
-# has NAME FILE PIECE: the file holds the bytes of PIECE.
+# has NAME FILE PIECE: the file holds the bytes of PIECE, line ends and all.
 has() {
-  grep -qF -- "$3" "$2" || fail "$1: no '$3' in: $(cat "$2")"
+  local content
+  content=$(
+    cat "$2"
+    printf x
+  )
+  [[ ${content%x} == *"$3"* ]] || fail "$1: no '$3' in: $(od -c "$2" | head -40)"
 }
 
 : >"$work/in"

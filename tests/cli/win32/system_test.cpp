@@ -242,6 +242,8 @@ TEST(KeepOutOfCoreDumps, TurnsOffErrorReportingAndMemoryAccess) {
   ASSERT_NE(before, nullptr);
   CloseHandle(before);
 
+  SetErrorMode(0);
+  ASSERT_EQ(GetErrorMode() & SEM_NOGPFAULTERRORBOX, 0u);
   ASSERT_EQ(cli::sys::KeepOutOfCoreDumps(), std::nullopt);
   EXPECT_NE(GetErrorMode() & SEM_NOGPFAULTERRORBOX, 0u);
   for (const ACCESS_MASK right : std::initializer_list<ACCESS_MASK>{PROCESS_VM_READ, PROCESS_VM_WRITE,
