@@ -1,10 +1,10 @@
 #pragma once
-// The calls of the operating system that the server modes need besides sockets: random bytes
-// for the challenge of a status request, keeping the process out of core dumps while it holds
-// the rcon password, wiping memory that held it, and opening a file that must be private to the
-// user who runs the program, and reading an environment variable. SystemPosix.cpp implements
-// them for POSIX systems (owner and mode bits), SystemWin32.cpp for Windows (the file's access
-// control list).
+// The calls of the operating system that dmflags needs besides sockets: random bytes for the
+// challenge of a status request, keeping the process out of core dumps while it holds the rcon
+// password, wiping memory that held it, opening a file that must be private to the user who
+// runs the program, reading an environment variable, and waiting for a descriptor of the batch
+// mode. SystemPosix.cpp implements them for POSIX systems (owner and mode bits),
+// SystemWin32.cpp for Windows (the file's access control list).
 
 #include <cstddef>
 #include <optional>
