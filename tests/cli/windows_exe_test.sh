@@ -166,4 +166,6 @@ expect "closed port" 3 "" "dmflags: no answer from $server: port unreachable: no
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 ((elapsed_ms < 5000)) || fail "closed port: took $elapsed_ms ms, longer than one wait for an answer"
 echo "ok: closed port answered after $elapsed_ms ms (Wine's start included)"
+expect "closed port over IPv6" 3 "" "dmflags: no answer from [::1]:$port: port unreachable: nothing listens there"$'\r\n' \
+  dmflags --query "[::1]:$port" --timeout 5 --protocol getstatus
 echo "dmflags.exe test passed"
