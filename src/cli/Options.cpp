@@ -389,6 +389,10 @@ OptionsResult ReadOptions(const std::vector<std::string>& args, Options& options
     const std::string_view element = argv[optind > before ? optind - 1 : before];
     if (code == 1) {
       reader.Value(optarg);
+    } else if (code == ':' && !SpecOfCode(optopt)->TakesArgument) {
+      // The C runtime of mingw-w64 (Windows) answers ':' for an argument given to an option that
+      // takes none, where glibc answers '?'.
+      reader.Refuse("option " + LongName(*SpecOfCode(optopt)) + " doesn't allow an argument");
     } else if (code == ':') {
       const OptionSpec* spec = SpecOfCode(optopt);
       const bool names = spec->Id == OptionId::On || spec->Id == OptionId::Off;
@@ -410,7 +414,31 @@ OptionsResult ReadOptions(const std::vector<std::string>& args, Options& options
   return result;
 }
 
-std::string_view HelpText() { return Help; }
+#ifdef _WIN32
+// Where dmflags on Windows differs, a paragraph of --help before the examples.
+constexpr std::string_view WindowsHelp =
+    R"(On Windows, output lines end in CR LF; input lines may end in LF or CR LF.
+--password-file refuses a file whose access control list lets Everyone, Users
+or Authenticated Users read it, and a symbolic link or other reparse point; a
+file of another owner is taken when its list keeps those groups out. Make the
+file private with:  icacls FILE /inheritance:r /grant:r %USERNAME%:R
+In cmd, set the password with:  set DMFLAGS_RCON_PASSWORD=PASSWORD
+
+)";
+#endif
+
+std::string_view HelpText() {
+#ifdef _WIN32
+  static const std::string text = [] {
+    std::string help(Help);
+    help.insert(help.find("\nExamples:\n") + 1, WindowsHelp);
+    return help;
+  }();
+  return text;
+#else
+  return Help;
+#endif
+}
 std::string_view VersionText() { return Version; }
 
 }  // namespace cli

@@ -19,6 +19,10 @@ inline constexpr int ExitNoDmflags = 4;   // an answer without a readable dmflag
 inline constexpr int ExitNotTaken = 5;    // the server refused the change or does not hold it afterwards
 inline constexpr int ExitChanged = 6;     // the server's value changed while applying, so nothing was sent
 
+// What ends each line of a message when it is written: a line feed, or on Windows a carriage
+// return and a line feed. Messages are made with line feeds and changed when they are written.
+void SetMessageLineEnd(std::string_view lineEnd);
+
 // "dmflags: TEXT" and a line end.
 std::string ErrorLine(std::string_view text);
 

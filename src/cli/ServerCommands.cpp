@@ -344,8 +344,7 @@ int ServerRun::Run(const std::optional<std::string>& value, const std::vector<Fl
     // From here on the process holds the password: no core file and no debugger of the same
     // user may read its memory.
     if (const std::optional<std::string> refused = sys::KeepOutOfCoreDumps()) {
-      std::cerr << ProgramName << ": cannot keep the rcon password out of core dumps: " << *refused << '\n';
-      return ExitInvalid;
+      return Fail({ExitInvalid, "cannot keep the rcon password out of core dumps: " + *refused});
     }
     if (Request.PasswordFile) {
       password = ReadPasswordFile(*Request.PasswordFile);
@@ -353,8 +352,10 @@ int ServerRun::Run(const std::optional<std::string>& value, const std::vector<Fl
         return Fail({ExitInvalid, "cannot take the password from " + QuoteForMessage(*Request.PasswordFile) + ": " +
                                       password.Problem});
       }
-    } else if (const char* variable = std::getenv(std::string(PasswordVariable).c_str())) {
-      password = PasswordFromEnvironment(variable);
+    } else if (std::string variable;
+               sys::ReadEnvironment(std::string(PasswordVariable).c_str(), variable, MaxPasswordLength + 1)) {
+      password = PasswordFromEnvironment(variable.c_str());
+      WipeSecret(variable);
       if (!password.Password) {
         return Fail(
             {ExitInvalid, "cannot take the password from " + std::string(PasswordVariable) + ": " + password.Problem});

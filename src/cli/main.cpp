@@ -1,7 +1,8 @@
 // dmflags: the command-line companion of the window. It reads a value with the window's own
 // value rules, switches flags on and off by name, prints the console command together with the
 // flags that it switches on, and reads and changes a running server's dmflags. This file only
-// reads the command line and hands it to the mode it asks for.
+// reads the command line and hands it to the mode it asks for; the entry of each platform
+// (Entry.h) calls it.
 
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "BatchIo.h"
+#include "Entry.h"
 #include "JsonText.h"
 #include "Options.h"
 #include "Program.h"
@@ -54,13 +56,14 @@ int Run(const std::vector<std::string>& args, cli::OutputBuffer& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int cli::RunProgram(const std::vector<std::string>& arguments, std::string_view lineEnd) {
   std::ios::sync_with_stdio(false);
+  cli::SetMessageLineEnd(lineEnd);
   // Everything for standard output goes through one buffer that remembers why a write failed,
   // so that every path, --help and --version included, can say so.
-  cli::OutputBuffer out(STDOUT_FILENO);
+  cli::OutputBuffer out(STDOUT_FILENO, lineEnd);
   std::streambuf* const standardBuffer = std::cout.rdbuf(&out);
-  const int status = Run(std::vector<std::string>(argv + 1, argv + argc), out);
+  const int status = Run(arguments, out);
   const bool written = out.Flush();
   std::cout.rdbuf(standardBuffer);
   if (!written) {

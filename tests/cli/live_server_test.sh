@@ -11,7 +11,8 @@
 set -euo pipefail
 
 dmflags=${1:?usage: live_server_test.sh DMFLAGS_EXECUTABLE}
-server_program=/usr/games/openarena-server
+# shellcheck source=tests/cli/game_server.sh
+source "$(dirname "$0")/game_server.sh"
 skip() {
   echo "SKIP: live_server_test: $1 not found (Debian package $2; scripts/deps.sh test installs it)"
   exit 77
@@ -21,20 +22,6 @@ command -v python3 >/dev/null || skip python3 python3
 command -v quakestat >/dev/null || skip quakestat qstat
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dmflags-live.XXXXXX")
-server_pid=
-
-stop_server() {
-  [[ -n $server_pid ]] || return 0
-  kill "$server_pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$server_pid" 2>/dev/null || true
-  wait "$server_pid" 2>/dev/null || true
-  server_pid=
-}
-
 cleanup() {
   if [[ -n ${proxy_pid:-} ]]; then
     kill "$proxy_pid" 2>/dev/null || true
@@ -58,25 +45,7 @@ fail() {
 password="live-$RANDOM$RANDOM$RANDOM"
 (umask 077 && printf '%s\n' "$password" >"$work/rcon")
 
-# The engine moves on to the next free port by itself when the one asked for is busy, so the
-# port it really opened is read from its log.
-asked_port=$((20000 + RANDOM % 30000))
-# The wrapper starts the engine with exec, so $! is the server itself.
-HOME=$work "$server_program" \
-  +set dedicated 1 +set net_enabled 1 +set net_ip 127.0.0.1 +set net_port "$asked_port" \
-  +set sv_master1 127.0.0.1 +set sv_master2 127.0.0.1 +set sv_master3 127.0.0.1 \
-  +set dmflags 4095 +set rconpassword "$password" +map oa_dm1 \
-  </dev/null >"$work/server.log" 2>&1 &
-server_pid=$!
-
-port=
-for _ in $(seq 200); do
-  kill -0 "$server_pid" 2>/dev/null || fail "the server ended during start-up"
-  port=$(sed -n 's/^Opening IP socket: 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-  [[ -n $port ]] && break
-  sleep 0.1
-done
-[[ -n $port ]] || fail "the server opened no socket within 20 s"
+start_server "$work" "$password"
 server=127.0.0.1:$port
 
 answered=0

@@ -2,10 +2,12 @@
 // name and the password rules, on plain byte strings without any network.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -372,8 +374,9 @@ TEST(PasswordInMemory, WipeSecretClearsTheBytes) {
   EXPECT_EQ(std::string(data, 7), std::string(7, '\0'));
 }
 
+#ifndef _WIN32
 // The process cannot be dumped once the password is to be read: checked in a child, since the
-// change cannot be undone.
+// change cannot be undone. (Windows: tests/cli/win32/system_test.cpp.)
 TEST(PasswordInMemory, KeepOutOfCoreDumpsTurnsBothOff) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -390,5 +393,6 @@ TEST(PasswordInMemory, KeepOutOfCoreDumpsTurnsBothOff) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+#endif
 
 }  // namespace
