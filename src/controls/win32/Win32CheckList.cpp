@@ -1,9 +1,8 @@
-#include "Win32Native.h"
-
 #include <uxtheme.h>
 #include <vssym32.h>
 #include <windowsx.h>
 
+#include "Win32Native.h"
 #include "Win32Text.h"
 
 namespace win32 {
@@ -25,6 +24,24 @@ void TNativeCheckList::SetItems(const std::vector<std::string>& items) {
     SendMessageW(FWindow, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
   SendMessageW(FWindow, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(FWindow, nullptr, TRUE);
+}
+
+void TNativeCheckList::AddItem(const std::string& item) {
+  SendMessageW(FWindow, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(item).c_str()));
+}
+
+void TNativeCheckList::DeleteItem(int index) { SendMessageW(FWindow, LB_DELETESTRING, static_cast<WPARAM>(index), 0); }
+
+std::vector<std::string> TNativeCheckList::Items() const {
+  std::vector<std::string> items;
+  for (int i = 0; i < Count(); ++i) {
+    const LRESULT length = SendMessageW(FWindow, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendMessageW(FWindow, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    items.push_back(Narrow(text));
+  }
+  return items;
 }
 
 int TNativeCheckList::Count() const { return static_cast<int>(SendMessageW(FWindow, LB_GETCOUNT, 0, 0)); }
@@ -80,8 +97,8 @@ void TNativeCheckList::Draw(const DRAWITEMSTRUCT& item) {
   bool drawn = false;
   if (IsAppThemed()) {
     if (HTHEME theme = OpenThemeData(FWindow, L"BUTTON")) {
-      drawn = SUCCEEDED(
-          DrawThemeBackground(theme, dc, BP_CHECKBOX, checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL, &glyph, nullptr));
+      drawn = SUCCEEDED(DrawThemeBackground(theme, dc, BP_CHECKBOX, checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL,
+                                            &glyph, nullptr));
       CloseThemeData(theme);
     }
   }

@@ -1,7 +1,6 @@
-#include "Win32Native.h"
-
 #include <windowsx.h>
 
+#include "Win32Native.h"
 #include "Win32Text.h"
 
 namespace win32 {
@@ -46,9 +45,10 @@ enum TEditCommand : int { cmUndo = 1, cmCut, cmCopy, cmPaste, cmDelete, cmSelect
 HWND TNativeEdit::Create(HWND parent, bool readOnly, THooks hooks) {
   FHooks = std::move(hooks);
   FReadOnly = readOnly;
-  FWindow = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT | (readOnly ? ES_READONLY : 0),
-                            0, 0, 0, 0, parent, nullptr, Instance(), nullptr);
+  FWindow =
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT | (readOnly ? ES_READONLY : 0), 0,
+                      0, 0, 0, parent, nullptr, Instance(), nullptr);
   Subclass(FWindow, &TNativeEdit::Procedure, this);
   SetMaxLength(0);
   return FWindow;

@@ -59,7 +59,28 @@ bool ReflectChildMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESU
   }
 }
 
+LRESULT CALLBACK ParkingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (ReflectChildMessage(window, message, wParam, lParam, result)) return result;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 }  // namespace
+
+HWND ParkingWindow() {
+  static const HWND parking = [] {
+    RegisterClasses();
+    WNDCLASSEXW parkingClass{};
+    parkingClass.cbSize = sizeof parkingClass;
+    parkingClass.lpfnWndProc = ParkingProcedure;
+    parkingClass.hInstance = Instance();
+    parkingClass.lpszClassName = L"VarnokParking";
+    RegisterClassExW(&parkingClass);
+    return CreateWindowExW(WS_EX_TOOLWINDOW, L"VarnokParking", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, Instance(),
+                           nullptr);
+  }();
+  return parking;
+}
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
@@ -118,12 +139,11 @@ TNativeForm::~TNativeForm() { Destroy(); }
 HWND TNativeForm::Create(const std::string& caption, THooks hooks) {
   RegisterClasses();
   FHooks = std::move(hooks);
-  FWindow = CreateWindowExW(WS_EX_CONTROLPARENT, FormClassName, Widen(caption).c_str(),
-                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VSCROLL, CW_USEDEFAULT, CW_USEDEFAULT, 205, 282,
-                            nullptr, nullptr, Instance(), nullptr);
+  FWindow =
+      CreateWindowExW(WS_EX_CONTROLPARENT, FormClassName, Widen(caption).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                      CW_USEDEFAULT, CW_USEDEFAULT, 205, 282, nullptr, nullptr, Instance(), nullptr);
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TNativeForm::Procedure));
-  ShowScrollBar(FWindow, SB_VERT, FALSE);
   return FWindow;
 }
 
@@ -172,41 +192,9 @@ LRESULT TNativeForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (target) SetFocus(target);
       return 0;
     }
-    case WM_VSCROLL: {
-      SCROLLINFO info{};
-      info.cbSize = sizeof info;
-      info.fMask = SIF_ALL;
-      GetScrollInfo(FWindow, SB_VERT, &info);
-      int position = info.nPos;
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP:
-          position -= 13;
-          break;
-        case SB_LINEDOWN:
-          position += 13;
-          break;
-        case SB_PAGEUP:
-          position -= static_cast<int>(info.nPage);
-          break;
-        case SB_PAGEDOWN:
-          position += static_cast<int>(info.nPage);
-          break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-          position = info.nTrackPos;
-          break;
-        case SB_TOP:
-          position = 0;
-          break;
-        case SB_BOTTOM:
-          position = info.nMax;
-          break;
-        default:
-          break;
-      }
-      ScrollTo(position);
+    case WM_VSCROLL:
+      if (FHooks.VScroll) FHooks.VScroll(LOWORD(wParam));
       return 0;
-    }
     case WM_GETMINMAXINFO: {
       // The window has no minimum size of its own.
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -217,36 +205,6 @@ LRESULT TNativeForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return DefWindowProcW(FWindow, message, wParam, lParam);
   }
-}
-
-int TNativeForm::SetScrollRange(int content, int page) {
-  FScrollMax = content > page ? content - page : 0;
-  FScrollPage = page;
-  if (FScrollPosition > FScrollMax) FScrollPosition = FScrollMax;
-  if (FScrollPosition < 0) FScrollPosition = 0;
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_ALL;
-  info.nMin = 0;
-  info.nMax = content > page ? content - 1 : 0;
-  info.nPage = content > page ? static_cast<UINT>(page) : 0;
-  info.nPos = FScrollPosition;
-  SetScrollInfo(FWindow, SB_VERT, &info, TRUE);
-  ShowScrollBar(FWindow, SB_VERT, content > page);
-  return FScrollPosition;
-}
-
-void TNativeForm::ScrollTo(int position) {
-  if (position > FScrollMax) position = FScrollMax;
-  if (position < 0) position = 0;
-  if (position == FScrollPosition) return;
-  FScrollPosition = position;
-  SCROLLINFO info{};
-  info.cbSize = sizeof info;
-  info.fMask = SIF_POS;
-  info.nPos = position;
-  SetScrollInfo(FWindow, SB_VERT, &info, TRUE);
-  if (FHooks.Scrolled) FHooks.Scrolled(position);
 }
 
 HWND TNativeForm::FocusedControl() const {
@@ -428,9 +386,9 @@ TNativeHints::~TNativeHints() {
 
 void TNativeHints::Create(HWND owner) {
   FOwner = owner;
-  FWindow = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, Instance(),
-                            nullptr);
+  FWindow =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, Instance(), nullptr);
   // The application's hint timing: shown after the pointer rests for 500 ms, hidden after
   // 2500 ms, and at once when the pointer moves on to another control with a hint.
   SendMessageW(FWindow, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(500, 0));
@@ -455,14 +413,6 @@ void TNativeHints::Set(HWND control, const std::string& hint, bool show) {
 
 // ---- menus
 
-std::wstring MenuCaption(const std::string& caption) {
-  std::wstring text = Widen(caption);
-  if (text.find(L'&') != std::wstring::npos) return text;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (IsCharAlphaNumericW(text[i])) return text.insert(i, 1, L'&');
-  return text;
-}
-
 int TrackMenu(HWND owner, const std::vector<TMenuEntry>& entries, int x, int y) {
   HMENU menu = CreatePopupMenu();
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -474,7 +424,7 @@ int TrackMenu(HWND owner, const std::vector<TMenuEntry>& entries, int x, int y) 
     UINT flags = MF_STRING;
     if (!entry.Enabled) flags |= MF_GRAYED;
     if (entry.Checked) flags |= MF_CHECKED;
-    AppendMenuW(menu, flags, i + 1, MenuCaption(entry.Caption).c_str());
+    AppendMenuW(menu, flags, i + 1, Widen(entry.Caption).c_str());
   }
   // The menu belongs to a window of this thread that is in the foreground, or it would not close
   // when the user clicks elsewhere.

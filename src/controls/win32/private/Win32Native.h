@@ -25,6 +25,11 @@ inline constexpr UINT ReflectBase = WM_USER + 0x1C00;
 inline constexpr const wchar_t* FormClassName = L"VarnokForm";
 inline constexpr const wchar_t* PanelClassName = L"VarnokPanel";
 
+// The hidden window that makes the windows of controls that have no parent yet. The standard
+// controls keep the window they were made in as the one they notify, so it passes every
+// notification back to the control, as the containers do.
+HWND ParkingWindow();
+
 // The module that holds the program's resources (MAINICON) and registers the classes.
 HINSTANCE Instance();
 
@@ -47,15 +52,14 @@ struct TContainerHooks {
 // Subclasses window with the given procedure; data is passed back to it.
 void Subclass(HWND window, SUBCLASSPROC procedure, void* data);
 
-// The form's top-level window: WS_OVERLAPPEDWINDOW with a vertical scroll bar that shows only
-// when the content is higher than the client area.
+// The form's top-level window: WS_OVERLAPPEDWINDOW, with the application icon.
 class TNativeForm {
  public:
   struct THooks {
     std::function<void()> Resized;
     std::function<void()> CloseRequested;
     std::function<void(int dpi, const RECT& suggested)> DpiChanged;
-    std::function<void(int position)> Scrolled;  // the content's new top offset
+    std::function<void(int request)> VScroll;  // a request of the vertical scroll bar (SB_...)
     std::function<void()> SysColorChanged;
     std::function<void()> StateChanged;  // minimised, maximised or restored
   };
@@ -68,9 +72,6 @@ class TNativeForm {
   HWND Handle() const { return FWindow; }
   void Destroy();
 
-  // The scroll bar's range: content higher than page shows the bar; gives the clamped position.
-  int SetScrollRange(int content, int page);
-  int ScrollPosition() const { return FScrollPosition; }
   // The control that has the focus now, or that had it when the form was last deactivated.
   HWND FocusedControl() const;
   void SetFirstFocus(HWND control) { FFirstFocus = control; }
@@ -78,13 +79,9 @@ class TNativeForm {
  private:
   static LRESULT CALLBACK Procedure(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT, WPARAM, LPARAM);
-  void ScrollTo(int position);
 
   HWND FWindow = nullptr;
   THooks FHooks;
-  int FScrollPosition = 0;
-  int FScrollMax = 0;
-  int FScrollPage = 0;
   HWND FSavedFocus = nullptr;
   HWND FFirstFocus = nullptr;
 };
@@ -184,9 +181,9 @@ class TNativeEdit {
   THooks FHooks;
   bool FReadOnly = false;
   int FMaxLength = 0;
-  bool FWriting = false;         // the owner's write or the field's own paste is under way
-  std::wstring FOwnText;         // a read-only field's text as the owner last wrote it
-  wchar_t FHighSurrogate = 0;    // the first half of a typed character beyond U+FFFF
+  bool FWriting = false;       // the owner's write or the field's own paste is under way
+  std::wstring FOwnText;       // a read-only field's text as the owner last wrote it
+  wchar_t FHighSurrogate = 0;  // the first half of a typed character beyond U+FFFF
   unsigned FText = 0x80000008, FBackground = 0x80000005;
 };
 
@@ -206,6 +203,9 @@ class TNativeCheckList {
   HWND Handle() const { return FWindow; }
 
   void SetItems(const std::vector<std::string>& items);
+  void AddItem(const std::string& item);
+  void DeleteItem(int index);
+  std::vector<std::string> Items() const;
   int Count() const;
   int ItemIndex() const;
   void SetItemIndex(int index);
@@ -246,16 +246,14 @@ class TNativeHints {
   std::vector<std::pair<HWND, std::wstring>> FTools;
 };
 
-// The context menu of a control: TrackPopupMenu with the items' captions, each given an access
-// key of its first letter; returns the index of the chosen item, or -1.
+// A context menu: TrackPopupMenu with the entries' captions as given ("&" marks an access key),
+// at a screen point; returns the index of the chosen entry, or -1 when none was chosen.
 struct TMenuEntry {
   std::string Caption;  // "-" for a separator
   bool Enabled = true;
   bool Checked = false;
 };
 int TrackMenu(HWND owner, const std::vector<TMenuEntry>& entries, int x, int y);
-// The caption with an access key: "&" before its first letter or digit, unless it has one.
-std::wstring MenuCaption(const std::string& caption);
 
 // The message loop of the application: takes and dispatches messages until quit is true,
 // giving each form's Tab and Shift+Tab the order of its tab stops.
