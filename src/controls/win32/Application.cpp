@@ -1,10 +1,11 @@
 // The application object on Windows: the message loop, the show request of the launcher, and
 // the error box.
 
+#include "controls/Application.h"
+
 #include "Native.h"
 #include "Win32Control.h"
 #include "Win32Text.h"
-#include "controls/Application.h"
 #include "controls/Form.h"
 
 struct TNativeApplication {

@@ -1,11 +1,12 @@
 // The process's frame on Windows: the program's DPI awareness, the common controls, the
 // application object with the command line from GetCommandLineW, and the exit code.
 
+#include "controls/ApplicationHost.h"
+
 #include "Native.h"
 #include "Win32CommandLine.h"
 #include "Win32Control.h"
 #include "controls/Application.h"
-#include "controls/ApplicationHost.h"
 #include "controls/core/ApplicationRules.h"
 
 struct TApplicationHost::TImpl {

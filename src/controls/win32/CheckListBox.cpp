@@ -1,10 +1,11 @@
 // The check list on Windows: an owner-drawn LISTBOX (Win32CheckList.cpp). The marks are the
 // control's own; the list only draws them.
 
+#include "controls/CheckListBox.h"
+
 #include <algorithm>
 
 #include "Win32Control.h"
-#include "controls/CheckListBox.h"
 
 namespace {
 
@@ -15,10 +16,9 @@ TNativeControl* MakeList(TCheckListBox* owner) {
   auto* native = new TNativeControl;
   native->List = std::make_unique<win32::TNativeCheckList>();
   native->Window = native->Client = native->List->Create(
-      win32::ParkingWindow(),
-      {.Checked = [owner](int index) { return TNativeControl::ListChecked(owner, index); },
-       .Toggled = [owner](int index) { TNativeControl::ListToggled(owner, index); },
-       .ContextMenu = [owner](int x, int y) { TNativeControl::ContextMenu(owner, x, y); }});
+      win32::ParkingWindow(), {.Checked = [owner](int index) { return TNativeControl::ListChecked(owner, index); },
+                               .Toggled = [owner](int index) { TNativeControl::ListToggled(owner, index); },
+                               .ContextMenu = [owner](int x, int y) { TNativeControl::ContextMenu(owner, x, y); }});
   return native;
 }
 
@@ -78,3 +78,5 @@ void TCheckListBox::SetItemHeight(int height) {
   FNative->List->SetItemHeight(FItemHeight);
   FNative->List->SetGlyphSize(GlyphSize(FItemHeight));
 }
+
+int TCheckListBox::CheckStripWidth() const { return GlyphSize(FItemHeight) + 2; }

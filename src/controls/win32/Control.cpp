@@ -1,11 +1,11 @@
 // The controls' windows on Windows: each control owns one window, made hidden under a parking
 // window until the control has a parent, and the only code that touches it.
 
-#include "Win32Control.h"
+#include "controls/Control.h"
 
+#include "Win32Control.h"
 #include "Win32Text.h"
 #include "controls/CheckListBox.h"
-#include "controls/Control.h"
 #include "controls/Edit.h"
 #include "controls/Form.h"
 #include "controls/Label.h"
@@ -112,9 +112,9 @@ void TControl::SetAccessibleName(const std::string& name) {
     FNative->NameLabel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0,
                                          GetParent(FNative->Window), nullptr, win32::Instance(), nullptr);
   SetWindowTextW(FNative->NameLabel, win32::Widen(name).c_str());
-  SetWindowPos(FNative->NameLabel, GetWindow(FNative->Window, GW_HWNDPREV) ? GetWindow(FNative->Window, GW_HWNDPREV)
-                                                                          : HWND_TOP,
-               0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(FNative->NameLabel,
+               GetWindow(FNative->Window, GW_HWNDPREV) ? GetWindow(FNative->Window, GW_HWNDPREV) : HWND_TOP, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TControl::SetCursor(TCursor cursor) {

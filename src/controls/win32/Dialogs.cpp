@@ -1,7 +1,8 @@
+#include "controls/Dialogs.h"
+
 #include "Native.h"
 #include "Win32Control.h"
 #include "Win32Text.h"
-#include "controls/Dialogs.h"
 #include "controls/core/Links.h"
 
 void ShowMessage(const std::string& text) {

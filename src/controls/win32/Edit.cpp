@@ -1,8 +1,9 @@
 // The edit field on Windows: the EDIT control, subclassed (Win32Edit.cpp).
 
+#include "controls/Edit.h"
+
 #include "Win32Control.h"
 #include "Win32Text.h"
-#include "controls/Edit.h"
 #include "controls/GroupBox.h"
 
 namespace {
@@ -10,11 +11,11 @@ namespace {
 TNativeControl* MakeEdit(TEdit* owner) {
   auto* native = new TNativeControl;
   native->Edit = std::make_unique<win32::TNativeEdit>();
-  native->Window = native->Client = native->Edit->Create(
-      win32::ParkingWindow(), false,
-      {.FilterChar = [owner](char32_t& key) { return TNativeControl::EditFilter(owner, key); },
-       .AcceptsLength = [owner](int length) { return TNativeControl::EditAccepts(owner, length); },
-       .Changed = [owner] { TNativeControl::EditChanged(owner); }});
+  native->Window = native->Client =
+      native->Edit->Create(win32::ParkingWindow(), false,
+                           {.FilterChar = [owner](char32_t& key) { return TNativeControl::EditFilter(owner, key); },
+                            .AcceptsLength = [owner](int length) { return TNativeControl::EditAccepts(owner, length); },
+                            .Changed = [owner] { TNativeControl::EditChanged(owner); }});
   return native;
 }
 

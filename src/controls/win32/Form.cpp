@@ -3,12 +3,13 @@
 // scroll bar at its right edge. It scales itself for the monitor's resolution when it is made
 // and again when it moves to a monitor of another resolution.
 
+#include "controls/Form.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "Win32Control.h"
 #include "Win32Text.h"
-#include "controls/Form.h"
 #include "controls/core/Events.h"
 #include "controls/core/Layout.h"
 #include "controls/core/Links.h"

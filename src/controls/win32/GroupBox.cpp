@@ -1,8 +1,9 @@
 // The group box on Windows: a BS_GROUPBOX button that holds its controls.
 
+#include "controls/GroupBox.h"
+
 #include "Win32Control.h"
 #include "Win32Text.h"
-#include "controls/GroupBox.h"
 
 namespace {
 

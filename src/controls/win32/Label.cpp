@@ -1,9 +1,10 @@
 // The label on Windows: a STATIC with SS_NOTIFY that clicks by the click rule and sizes itself
 // to its caption.
 
+#include "controls/Label.h"
+
 #include "Win32Control.h"
 #include "Win32Text.h"
-#include "controls/Label.h"
 
 namespace {
 

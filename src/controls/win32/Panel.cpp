@@ -1,8 +1,9 @@
 // The panel on Windows: a window class of the layer's own, with its bevel.
 
+#include "controls/Panel.h"
+
 #include "Win32Control.h"
 #include "Win32Text.h"
-#include "controls/Panel.h"
 
 namespace {
 

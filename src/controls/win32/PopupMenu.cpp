@@ -1,9 +1,10 @@
 // The context menu on Windows: TrackPopupMenu with the items' captions and their access keys.
 
+#include "controls/PopupMenu.h"
+
 #include "Native.h"
 #include "Win32Control.h"
 #include "controls/Control.h"
-#include "controls/PopupMenu.h"
 #include "controls/core/Events.h"
 
 struct TNativeMenuItem {

@@ -1,9 +1,10 @@
+#include "controls/Shell.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "Win32Shell.h"
 #include "Win32Text.h"
-#include "controls/Shell.h"
 
 // <windows.h> names the wide form of its own shell call so; the control layer's is meant here.
 #undef ShellExecute

@@ -1,8 +1,10 @@
+// The Windows headers after <windows.h>, which Win32Native.h includes first.
+// clang-format off
+#include "Win32Native.h"
 #include <uxtheme.h>
 #include <vssym32.h>
 #include <windowsx.h>
-
-#include "Win32Native.h"
+// clang-format on
 #include "Win32Text.h"
 
 namespace win32 {
@@ -158,14 +160,23 @@ LRESULT TNativeCheckList::Handle(UINT message, WPARAM wParam, LPARAM lParam, boo
       return result;
     }
     case WM_KEYDOWN:
-      // With nothing selected, the keys that go to the first item select it, as the focus frame
-      // already stands there; Down still goes to the second item.
-      if ((wParam == VK_HOME || wParam == VK_PRIOR || wParam == VK_UP) && ItemIndex() < 0 && Count() > 0) {
-        SetItemIndex(0);
-        SendMessageW(FWindow, LB_SETCARETINDEX, 0, FALSE);
-        SendMessageW(GetParent(FWindow), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(FWindow), LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(FWindow));
-        return 0;
+      // With nothing selected the focus frame stands on the first item: the keys that go to it
+      // (Home, Ctrl+Home, PageUp, Up) select it, Down goes to the second item and End to the
+      // last, as in a Windows list. Space is the toggle of the selected item (WM_CHAR below) and
+      // selects nothing itself.
+      if (wParam == VK_SPACE) return 0;
+      if (ItemIndex() < 0 && Count() > 0) {
+        int index = -1;
+        if (wParam == VK_HOME || wParam == VK_PRIOR || wParam == VK_UP) index = 0;
+        if (wParam == VK_DOWN) index = Count() > 1 ? 1 : 0;
+        if (wParam == VK_END) index = Count() - 1;
+        if (index >= 0) {
+          SetItemIndex(index);
+          SendMessageW(FWindow, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+          SendMessageW(GetParent(FWindow), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(FWindow), LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(FWindow));
+          return 0;
+        }
       }
       break;
     case WM_CHAR:

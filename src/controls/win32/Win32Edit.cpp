@@ -1,6 +1,8 @@
-#include <windowsx.h>
-
+// The Windows headers after <windows.h>, which Win32Native.h includes first.
+// clang-format off
 #include "Win32Native.h"
+#include <windowsx.h>
+// clang-format on
 #include "Win32Text.h"
 
 namespace win32 {

@@ -5,9 +5,13 @@
 // holds one window and tells its owner what the user did through the hooks it was made with;
 // texts are UTF-8 here and UTF-16 only in the calls into Windows.
 
+// The control layer has a MulDiv of its own (controls/core/Layout.h), with the same rounding as
+// Windows' one; Windows' declaration is kept out of its way under another name.
 // clang-format off
+#define MulDiv WindowsMulDiv
 #include <windows.h>
 #include <commctrl.h>
+#undef MulDiv
 // clang-format on
 
 #include <functional>

@@ -2,7 +2,7 @@
 // The desktop shell's open request for a link, as the form's contact link makes it.
 
 // clang-format off
-#include <windows.h>
+#include "Win32Native.h"
 #include <shellapi.h>
 // clang-format on
 
