@@ -7,9 +7,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "Form.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 #include "main.h"
 
 namespace {
@@ -36,7 +37,7 @@ class TShownForm {
   TShownForm(const TShownForm&) = delete;
   TShownForm& operator=(const TShownForm&) = delete;
 
-  QLineEdit* Edit() const { return static_cast<QLineEdit*>(Form->EFlag->Handle()); }
+  QLineEdit* Edit() const { return static_cast<QLineEdit*>(QtWidget(Form->EFlag)); }
   TForm1* Form;
 };
 

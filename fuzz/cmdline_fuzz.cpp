@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "CommandLine.h"
+#include "controls/core/CommandLine.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "FormReader.h"
 #include "TestRegistry.h"
+#include "controls/core/FormReader.h"
 
 namespace {
 

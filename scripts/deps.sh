@@ -13,7 +13,7 @@ run_packages=(
   fonts-dejavu-core fonts-dejavu-extra
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev qt6-base-private-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   openbox metacity

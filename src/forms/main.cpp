@@ -1,10 +1,11 @@
 #include "main.h"
 
-#include "Dialogs.h"
 #include "Flags.h"
-#include "FormReader.h"
-#include "Parameters.h"
-#include "Shell.h"
+#include "controls/Dialogs.h"
+#include "controls/Parameters.h"
+#include "controls/Shell.h"
+#include "controls/StandardClasses.h"
+#include "controls/core/FormReader.h"
 
 using namespace flags;
 
@@ -17,7 +18,7 @@ extern const char MainFormDescription[];
 std::string_view TForm1::Description() { return MainFormDescription; }
 
 const TFormClassInfo& TForm1::ClassInfo() {
-  static const TFormClassInfo info = TFormClassInfo(ClassName)
+  static const TFormClassInfo info = TFormClassInfo(ClassName, StandardClasses())
                                          .Field("CheckListBox1", &TForm1::CheckListBox1)
                                          .Field("PopupMenu1", &TForm1::PopupMenu1)
                                          .Field("SelectAll1", &TForm1::SelectAll1)

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "CheckListBox.h"
-#include "Edit.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
-#include "Panel.h"
-#include "PopupMenu.h"
+#include "controls/CheckListBox.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/PopupMenu.h"
 
 // The author's contact address, set when the program is built.
 extern const std::string_view ContactAddress;

@@ -176,6 +176,38 @@ def main():
     action.doAction([action.getName(i) for i in range(action.nActions)].index("Toggle"))
     expect("the value after a toggle", text_of(value), "8")
     expect("the description after the write-back", fresh(value).description, "Enter flag value")
+
+    # A screen reader hears of a write that changed the text, and of none that was refused whole
+    # or left the text as it was. The listener is known to the program once the first
+    # announcement arrives.
+    announced = []
+
+    def on_text_changed(event):
+        if event.source == value:
+            announced.append((event.type, event.detail1, event.any_data))
+
+    pyatspi.Registry.registerEventListener(on_text_changed, "object:text-changed")
+    for _ in range(10):
+        Atspi.EditableText.set_text_contents(value, "123456789")
+        pump(0.5)
+        if announced:
+            break
+        Atspi.EditableText.set_text_contents(value, "8")
+        pump(0.2)
+    expect("a write that changed the text was announced", bool(announced), True)
+    announced.clear()
+    answers = [
+        Atspi.EditableText.insert_text(value, 9, "01", 2),
+        Atspi.EditableText.set_text_contents(value, "12345678901"),
+        Atspi.EditableText.set_text_contents(value, "123456789"),
+        Atspi.EditableText.delete_text(value, 4, 4),
+    ]
+    pump(0.5)
+    pyatspi.Registry.deregisterEventListener(on_text_changed, "object:text-changed")
+    expect("the value after refused writes", text_of(value), "123456789")
+    expect("what was announced of refused writes", announced, [])
+    # The toolkit's bridge answers every editable-text call as done, refused or not.
+    print(f"the bridge's answers to the refused writes: {answers}")
     print("all checks passed")
 
 

@@ -16,10 +16,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "Form.h"
 #include "WinMain.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 #include "main.h"
 
 namespace {
@@ -34,7 +35,7 @@ class THangingTeardown : public QObject {
 
 void CloseOnceShown() {
   static int polls = 0;
-  QWindow* window = Form1 && Form1->Handle() ? Form1->Handle()->windowHandle() : nullptr;
+  QWindow* window = Form1 && QtWidget(Form1) ? QtWidget(Form1)->windowHandle() : nullptr;
   if (window && window->isExposed()) {
     QCloseEvent close;
     QCoreApplication::sendEvent(window, &close);

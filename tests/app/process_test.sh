@@ -113,6 +113,26 @@ else
   fail "style sheet option: the window did not appear"
 fi
 
+# The read-only command field takes no composed text: a compose sequence and a dead key typed
+# at its end, with the toolkit's own composing, leave it as the form wrote it.
+if start 5; then
+  xdotool key Tab Tab End Multi_key plus plus End dead_acute e
+  sleep 0.2
+  printf '%s' '<nothing copied>' | xclip -selection clipboard -loops 1 -i 2>/dev/null &
+  keeper=$!
+  sleep 0.1
+  xdotool key ctrl+a ctrl+c
+  sleep 0.2
+  composed=$(timeout 5 xclip -selection clipboard -o 2>/dev/null)
+  kill "$keeper" 2>/dev/null
+  wait "$keeper" 2>/dev/null
+  [[ $composed == "set dmflags 5" ]] || fail "the command field after composing in it: '$composed'"
+  echo "command field after a compose sequence and a dead key: '$composed'"
+  close_and_check "composing"
+else
+  fail "composing: the window did not appear"
+fi
+
 # The window at its size, centred on the 1280x800 desktop from its outer size 205x282 (no
 # window manager draws a frame here), and drawn.
 if start 4095; then

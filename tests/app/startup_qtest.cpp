@@ -8,6 +8,7 @@
 #include "QtTestSupport.h"
 #include "WinMain.h"
 #include "WindowDriver.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ class TStartupTest : public QObject {
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
     TForm1 form(Application);
-    QCOMPARE(form.Handle()->windowIcon().cacheKey(), icon.cacheKey());
+    QCOMPARE(QtWidget(&form)->windowIcon().cacheKey(), icon.cacheKey());
   }
 };
 

@@ -17,10 +17,11 @@
 #include <vector>
 
 #include "BrokenForm.h"
-#include "Dialogs.h"
 #include "QtTestSupport.h"
 #include "WinMain.h"
 #include "WindowDriver.h"
+#include "controls/Dialogs.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ class TWatchedForm1 : public TForm1 {
   explicit TWatchedForm1(TComponent* owner) : TForm1(owner) { OnShow = TNotifyEvent(this, &TWatchedForm1::Shown); }
   void Shown(TObject* sender) {
     ++Shows;
-    MinimisedWhenShown = Handle()->isMinimized();
+    MinimisedWhenShown = QtWidget(this)->isMinimized();
     FormShow(sender);
   }
   int Shows = 0;
@@ -254,27 +255,27 @@ class TWindowManagerTest : public QObject {
     TWatchedForm1* form = nullptr;
     TFormSeen atStart, restored, again;
     QTimer::singleShot(0, [&] {
-      const WId id = form->Handle()->winId();
+      const WId id = QtWidget(form)->winId();
       // Managed once the window manager has set WM_STATE; a window shown normally is then
       // activated, one started minimised is given time in which it must not be.
       WaitFor([&] { return !WmState(id).isEmpty(); });
       if (minimised)
         QTest::qWait(300);
       else
-        WaitFor([&] { return Active(id) && Settled(form->Handle()); });
+        WaitFor([&] { return Active(id) && Settled(QtWidget(form)); });
       atStart = Look(form);
       if (minimised) {
         // Restored from a task bar: the window manager is asked to activate the window.
         Tool("xdotool", {"windowactivate", "--sync", Id(id)});
-        WaitFor([&] { return !form->Handle()->isMinimized() && WmState(id) == "Normal" && Settled(form->Handle()); });
+        WaitFor([&] { return !QtWidget(form)->isMinimized() && WmState(id) == "Normal" && Settled(QtWidget(form)); });
         restored = Look(form);
         // Minimised and restored again, this time by mapping it: FormShow does not run again
         // and the value shown stays what it is.
         form->EFlag->SetText("9");
         Tool("xdotool", {"windowminimize", "--sync", Id(id)});
-        WaitFor([&] { return form->Handle()->isMinimized() && WmState(id) == "Iconic"; });
+        WaitFor([&] { return QtWidget(form)->isMinimized() && WmState(id) == "Iconic"; });
         Tool("xdotool", {"windowmap", "--sync", Id(id)});
-        WaitFor([&] { return !form->Handle()->isMinimized() && WmState(id) == "Normal"; });
+        WaitFor([&] { return !QtWidget(form)->isMinimized() && WmState(id) == "Normal"; });
         again = Look(form);
       }
       form->Close();
@@ -347,7 +348,7 @@ class TWindowManagerTest : public QObject {
     } else {
       TForm1* form = nullptr;
       QTimer::singleShot(0, [&] {
-        Settled(form->Handle());
+        Settled(QtWidget(form));
         if (box == "message")
           app.Protect([] { ShowMessage("Error: Can't open mail program"); });
         else

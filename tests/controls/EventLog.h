@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
+#include "controls/core/Component.h"
 
 class TEventLog : public TObject {
  public:

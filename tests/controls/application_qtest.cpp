@@ -9,15 +9,17 @@
 #include <memory>
 #include <new>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "Dialogs.h"
-#include "Edit.h"
 #include "EventLog.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/Dialogs.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/core/ApplicationRules.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ class ApplicationTest : public QObject {
     QTest::newRow("class derived from Exception")
         << int(TErrorKind::ListError) << true << "List index out of bounds (12)";
     QTest::newRow("std::bad_alloc") << int(TErrorKind::BadAlloc) << true
-                                    << QString::fromStdString(TApplication::ErrorBoxText(std::bad_alloc().what()));
+                                    << QString::fromStdString(controls::ErrorBoxText(std::bad_alloc().what()));
   }
 
   // An abort is dropped; every other error is shown in one box captioned with the title, with
@@ -133,7 +135,7 @@ class ApplicationTest : public QObject {
   void errorBoxText() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(QString::fromStdString(TApplication::ErrorBoxText(message.toStdString())), shown);
+    QCOMPARE(QString::fromStdString(controls::ErrorBoxText(message.toStdString())), shown);
 
     testsupport::TModalWatch watch;
     const Exception error(message.toStdString());
@@ -181,8 +183,8 @@ class ApplicationTest : public QObject {
       edit->OnChange = TNotifyEvent(&handler, &TFailingOnce::Fail);
     }
     form->Show();
-    QVERIFY(QTest::qWaitForWindowActive(form->Handle()));
-    auto* line = static_cast<QLineEdit*>(edit->Handle());
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(form)));
+    auto* line = static_cast<QLineEdit*>(QtWidget(edit));
     line->grabMouse();
     QCOMPARE(QWidget::mouseGrabber(), static_cast<QWidget*>(line));
 

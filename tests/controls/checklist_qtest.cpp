@@ -8,12 +8,13 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "CheckListBox.h"
 #include "EventLog.h"
-#include "Form.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/CheckListBox.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class CheckListTest : public QObject {
   TCheckListBox* List = nullptr;
   std::unique_ptr<TEventLog> Log;
 
-  QListWidget* Widget() const { return static_cast<QListWidget*>(List->Handle()); }
+  QListWidget* Widget() const { return static_cast<QListWidget*>(QtWidget(List)); }
   QWidget* Viewport() const { return Widget()->viewport(); }
 
   QPoint PointOn(int row, TPlace place) const {
@@ -86,7 +87,7 @@ class CheckListTest : public QObject {
     Log->Peek = [this] { return Marks(); };
     List->OnClickCheck = TNotifyEvent(Log.get(), &TEventLog::Changed);
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowActive(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(Form)));
   }
 
   void cleanup() {
@@ -151,6 +152,37 @@ class CheckListTest : public QObject {
     Send(QEvent::MouseButtonRelease, Qt::LeftButton, at);
     QCOMPARE(Marks(), expected);
     QCOMPARE(Log->Count(), toggles ? 1 : 0);
+  }
+
+  void checkStripEdge_data() {
+    QTest::addColumn<int>("itemHeight");
+    QTest::addColumn<int>("x");  // in the list's viewport, whose left edge is the items' leading edge
+    QTest::addColumn<bool>("toggles");
+    // The strip is the glyph, two pixels lower than the item but at least 7, and 2 pixels.
+    QTest::newRow("13 high: leading edge") << 13 << 0 << true;
+    QTest::newRow("13 high: one pixel inside the strip") << 13 << 12 << true;
+    QTest::newRow("13 high: one pixel outside the strip") << 13 << 13 << false;
+    QTest::newRow("20 high: one pixel inside the strip") << 20 << 19 << true;
+    QTest::newRow("20 high: one pixel outside the strip") << 20 << 20 << false;
+    QTest::newRow("5 high, smallest glyph: one pixel inside") << 5 << 8 << true;
+    QTest::newRow("5 high, smallest glyph: one pixel outside") << 5 << 9 << false;
+  }
+
+  // A press one pixel inside the strip's trailing edge toggles, one pixel beyond only selects.
+  void checkStripEdge() {
+    QFETCH(int, itemHeight);
+    QFETCH(int, x);
+    QFETCH(bool, toggles);
+    List->SetItemHeight(itemHeight);
+    QCOMPARE(Widget()->visualItemRect(Widget()->item(1)).left(), 0);
+    const QPoint at(x, Widget()->visualItemRect(Widget()->item(1)).center().y());
+
+    Send(QEvent::MouseButtonPress, Qt::LeftButton, at);
+    Send(QEvent::MouseButtonRelease, Qt::LeftButton, at);
+
+    QCOMPARE(Marks(), std::string(toggles ? "0100" : "0000"));
+    QCOMPARE(Log->Count(), toggles ? 1 : 0);
+    QCOMPARE(List->ItemIndex(), 1);
   }
 
   void clickWithTestMouse() {
@@ -242,10 +274,10 @@ class CheckListTest : public QObject {
       next->SetParent(Form);
       next->SetBounds(8, 180, 100, 40);
       next->SetFocus();
-      QTRY_VERIFY(next->Handle()->hasFocus());
+      QTRY_VERIFY(QtWidget(next)->hasFocus());
       // The focus chain follows creation, so Shift+Tab from the list made last goes back to
       // the list under test.
-      QTest::keyClick(next->Handle(), Qt::Key_Backtab, Qt::ShiftModifier);
+      QTest::keyClick(QtWidget(next), Qt::Key_Backtab, Qt::ShiftModifier);
     } else {
       List->SetFocus();
     }

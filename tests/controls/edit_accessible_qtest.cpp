@@ -11,12 +11,13 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "Edit.h"
 #include "EditFixture.h"
 #include "EventLog.h"
-#include "Form.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -158,7 +159,8 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
 
   // Each write is the user's paste over its range: the limit of ten refuses whole what it would
   // cut, the read-only field takes nothing, no key filter sees it, and OnChange comes once, with
-  // the new text already in place, exactly when the text changed.
+  // the new text already in place, exactly when the text changed. Assistive technology hears of
+  // the change then, and of no write that left the text as it was.
   void writes() {
     QFETCH(bool, readOnly);
     QFETCH(QString, before);
@@ -172,10 +174,11 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     Edit->SetReadOnly(readOnly);
     Start(before.toStdString());
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QGuiApplication::clipboard()->setText("34");
     QAccessibleInterface* field = Accessible();
     QCOMPARE(field->editableTextInterface() == nullptr, readOnly);
+    const TTextChangeLog announced(Line());
 
     if (call == "set")
       bridge::SetTextContents(field, text);
@@ -201,13 +204,14 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     for (const TEventLog::TCall& change : ChangeLog->Calls) QCOMPARE(QString::fromStdString(change.Seen), after);
     QVERIFY(KeyLog->Keys.empty());
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(TTextChangeLog::Changes().isEmpty(), after == before);
   }
 
   // An assistive write is an edit the user can take back like a paste.
   void writeIsUndone() {
     Start("12");
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     bridge::SetTextContents(Accessible(), "345");
     QCOMPARE(Edit->Text(), std::string("345"));
     Line()->setFocus();
@@ -252,14 +256,15 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
   }
 
   // Text, caret, selection, boundaries, character extents and offsets at points are what the
-  // toolkit's own view of a plain line edit of the same font and size gives.
+  // toolkit's own view of a plain line edit of the same font, size and text margins gives.
   void readingMatchesTheToolkit() {
     QFETCH(QString, text);
     QFETCH(int, caret);
     QFETCH(int, selectionStart);
     QFETCH(int, selectionLength);
-    auto* plain = new QLineEdit(Form->ClientWidget());
+    auto* plain = new QLineEdit(QtClientWidget(Form));
     plain->setFont(Line()->font());
+    plain->setTextMargins(Line()->textMargins());
     plain->setGeometry(Line()->geometry().translated(0, 60));
     QVERIFY(Line()->style() == plain->style());
     Edit->SetText(text.toStdString());
@@ -269,7 +274,7 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
       if (selectionStart >= 0) line->setSelection(selectionStart, selectionLength);
     }
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QAccessibleInterface* ours = Accessible();
     QAccessibleInterface* toolkit = QAccessible::queryAccessibleInterface(plain);
     QVERIFY(ours != toolkit);

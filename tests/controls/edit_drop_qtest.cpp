@@ -10,12 +10,13 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "Edit.h"
 #include "EditFixture.h"
 #include "EventLog.h"
-#include "Form.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/qt/QtAccess.h"
 
 class EditDropTest : public QObject, protected TEditFixture {
   Q_OBJECT
@@ -76,7 +77,7 @@ class EditDropTest : public QObject, protected TEditFixture {
     Edit->SetReadOnly(readOnly);
     Start(before.toStdString());
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QMimeData data;
     data.setText(dropped);
     const QPoint at(atStart ? 1 : Line()->width() - 2, Line()->height() / 2);
@@ -110,7 +111,7 @@ class EditDropTest : public QObject, protected TEditFixture {
     Edit->SetMaxLength(10);
     Start("5");
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
     QMimeData data;
     data.setText("12");
     const QPoint at(Line()->width() - 2, Line()->height() / 2);

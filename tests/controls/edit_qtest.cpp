@@ -2,22 +2,27 @@
 // sees and refuses, how the length limit and the read-only state hold against typing and
 // pasting, the text colour, and what keyboard and mouse focus do to the selection.
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "Edit.h"
 #include "EditFixture.h"
 #include "EventLog.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -26,6 +31,20 @@ QString Codes(const std::vector<char32_t>& keys) {
   QStringList codes;
   for (char32_t key : keys) codes << QString("U+%1").arg(uint(key), 4, 16, QChar('0')).toUpper();
   return codes.join(' ');
+}
+
+// The columns of a widget's picture, from 2 to the width less 2, in which some pixel of the
+// middle rows is dark: where the text stands, the frame's outer pixels left out.
+QPair<int, int> InkColumns(const QImage& picture) {
+  int first = -1, last = -1;
+  for (int x = 2; x < picture.width() - 2; ++x)
+    for (int y = 4; y < picture.height() - 4; ++y)
+      if (qGray(picture.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
 }
 
 QStringList Texts(const std::vector<std::string>& texts) {
@@ -157,6 +176,10 @@ class EditTest : public QObject, protected TEditFixture {
     QTest::newRow("Enter, refused as 13")
         << Qt::Key_Return << "\r" << none << false << refused << 13 << "12" << 0 << "34";
     QTest::newRow("Enter, passed") << Qt::Key_Return << "\r" << none << false << passed << 13 << "12" << 0 << "34";
+    QTest::newRow("Esc, refused as 27") << Qt::Key_Escape << "\x1b" << none << false << refused << 27 << "12" << 0
+                                        << "34";
+    QTest::newRow("Esc, passed") << Qt::Key_Escape << "\x1b" << none << false << passed << 27 << "12" << 0 << "34";
+    QTest::newRow("Esc without a text") << Qt::Key_Escape << "" << none << false << passed << 27 << "12" << 0 << "34";
     QTest::newRow("keypad Enter") << Qt::Key_Enter << "\r" << none << false << refused << 13 << "12" << 0 << "34";
     QTest::newRow("blank") << Qt::Key_Space << " " << none << false << refused << 32 << "12" << 0 << "34";
     QTest::newRow("blank, passed") << Qt::Key_Space << " " << none << false << passed << 32 << "12 " << 1 << "34";
@@ -316,10 +339,14 @@ class EditTest : public QObject, protected TEditFixture {
     row("digits and a letter", "1a2", "12", 1);
     row("only digits", "345", "345", 1);
     row("only refused", "ab", "", 0);
+    row("a tab between digits", "4\t2", "42", 1);
+    row("a line break between digits", "4\n2", "42", 1);
+    row("only a control character", "\x01", "", 0);
   }
 
   // Text committed by an input method is typed text: each of its characters passes the
-  // filter, and what is left is inserted as one edit.
+  // filter, and what is left is inserted as one edit. Control characters that the filter
+  // passes do no work there: a committed text is only ever text.
   void inputMethodCommit() {
     QFETCH(QString, commit);
     QFETCH(QString, after);
@@ -417,6 +444,48 @@ class EditTest : public QObject, protected TEditFixture {
     QCOMPARE(ChangeLog->Count(), after == before ? 0 : 1);
   }
 
+  void longerCodeWrite_data() {
+    QTest::addColumn<int>("caret");  // -1: the whole text selected
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("paste");  // pasted after the keys, unless empty
+    QTest::addColumn<QString>("after");
+    const auto row = [](const char* name, int caret, const char* keys, const char* paste, const char* after) {
+      QTest::newRow(name) << caret << QString(keys) << QString(paste) << QString(after);
+    };
+    row("one more typed at the end", 12, "3", "", "123456789012");
+    row("one more typed at the start", 0, "3", "", "123456789012");
+    row("one more pasted", 12, "", "3", "123456789012");
+    row("a backspace shortens it", 12, "\b", "", "12345678901");
+    row("a backspace, then a digit", 12, "\b3", "", "12345678901");
+    row("two backspaces, then a digit", 12, "\b\b3", "", "1234567890");
+    row("down to the limit, then a digit", 12, "\b\b\b", "3", "1234567893");
+    row("typed over the whole text", -1, "3", "", "3");
+  }
+
+  // A text written from code may be longer than the limit, and stays as written. The user can
+  // shorten it, but no typing or pasting makes it longer again, however far it was shortened
+  // while it stays above the limit.
+  void longerCodeWrite() {
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, paste);
+    QFETCH(QString, after);
+    Edit->SetMaxLength(10);
+    KeyLog->Refuse = nullptr;
+    Start("123456789012");
+    QVERIFY(ShowForm());
+    if (caret < 0)
+      Line()->selectAll();
+    else
+      Line()->setCursorPosition(caret);
+
+    QTest::keyClicks(Line(), keys);
+    if (!paste.isEmpty()) Paste(paste);
+
+    QCOMPARE(Line()->text(), after);
+    QCOMPARE(QString::fromStdString(Edit->Text()), after);
+  }
+
   void maxLengthLeavesCodeWritesAlone() {
     Edit->SetMaxLength(10);
     Start("0");
@@ -458,6 +527,220 @@ class EditTest : public QObject, protected TEditFixture {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("34"));
   }
 
+  void readOnlyTakesNoComposedText_data() {
+    QTest::addColumn<QString>("preedit");
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<int>("replacementStart");
+    QTest::addColumn<int>("replacementLength");
+    QTest::addColumn<bool>("selectAll");
+    const auto row = [](const char* name, const QString& preedit, const QString& commit, int start, int length,
+                        bool selectAll) { QTest::newRow(name) << preedit << commit << start << length << selectAll; };
+    row("a compose sequence at the end", "", "#", 0, 0, false);
+    row("a dead key's accent being composed", QString(QChar(0x00B4)), "", 0, 0, false);
+    row("a dead key's letter committed", "", QString(QChar(0x00E9)), 0, 0, false);
+    row("a Hangul syllable", "", QString(QChar(0xD55C)), 0, 0, false);
+    row("a commit over the selection", "", "7", 0, 0, true);
+    row("a commit that replaces the last character", "", "9", -1, 1, false);
+    row("a deletion by the input method", "", "", -2, 2, false);
+  }
+
+  // The read-only field changes only by writes from code: no input method, dead key or compose
+  // sequence puts text in, replaces or deletes any, or shows pre-edit text in it.
+  void readOnlyTakesNoComposedText() {
+    QFETCH(QString, preedit);
+    QFETCH(QString, commit);
+    QFETCH(int, replacementStart);
+    QFETCH(int, replacementLength);
+    QFETCH(bool, selectAll);
+    Edit->SetReadOnly(true);
+    KeyLog->Refuse = nullptr;
+    Start("set dmflags 5");
+    QVERIFY(ShowForm());
+    if (selectAll)
+      Line()->selectAll();
+    else
+      QTest::keyClick(Line(), Qt::Key_End);
+    const TTextChangeLog announced(Line());
+
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(commit, replacementStart, replacementLength);
+    QApplication::sendEvent(Line(), &event);
+
+    QCOMPARE(Line()->text(), QString("set dmflags 5"));
+    QCOMPARE(Line()->displayText(), QString("set dmflags 5"));
+    QCOMPARE(Edit->Text(), std::string("set dmflags 5"));
+    QCOMPARE(ChangeLog->Count(), 0);
+    QCOMPARE(TTextChangeLog::Changes(), QStringList());
+  }
+
+  // Keys as a dead key and a compose sequence deliver them where no input method composes: the
+  // dead key and the compose key type nothing, the key that ends the sequence types the composed
+  // character. The read-only field takes none of them.
+  void readOnlyTakesNoComposedKeys_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("dead acute, e") << QList<int>{Qt::Key_Dead_Acute, Qt::Key_E}
+                                   << QStringList{"", QString(QChar(0x00E9))};
+    QTest::newRow("compose, plus, plus") << QList<int>{Qt::Key_Multi_key, Qt::Key_Plus, Qt::Key_Plus}
+                                         << QStringList{"", "", "#"};
+    QTest::newRow("a composed pair in one key") << QList<int>{Qt::Key_unknown} << QStringList{"e\u0301"};
+  }
+
+  void readOnlyTakesNoComposedKeys() {
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, texts);
+    Edit->SetReadOnly(true);
+    Start("set dmflags 5");
+    QVERIFY(ShowForm());
+    QTest::keyClick(Line(), Qt::Key_End);
+    const TTextChangeLog announced(Line());
+
+    for (int i = 0; i < keys.size(); ++i)
+      QTest::sendKeyEvent(QTest::Click, Line(), Qt::Key(keys[i]), texts[i], Qt::NoModifier);
+
+    QCOMPARE(Line()->text(), QString("set dmflags 5"));
+    QCOMPARE(ChangeLog->Count(), 0);
+    QCOMPARE(TTextChangeLog::Changes(), QStringList());
+  }
+
+  void pasteOfNoText_data() {
+    QTest::addColumn<QString>("clipboard");  // what the clipboard holds
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("selectAll");
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    QTest::newRow("a picture, Ctrl+V") << "picture" << Qt::Key_V << ctrl << true;
+    QTest::newRow("a picture, Shift+Insert") << "picture" << Qt::Key_Insert << shift << true;
+    QTest::newRow("a page, Ctrl+V") << "page" << Qt::Key_V << ctrl << true;
+    QTest::newRow("a page, Shift+Insert") << "page" << Qt::Key_Insert << shift << true;
+    QTest::newRow("an empty text, Ctrl+V") << "empty text" << Qt::Key_V << ctrl << true;
+    QTest::newRow("an empty text, Shift+Insert") << "empty text" << Qt::Key_Insert << shift << true;
+    QTest::newRow("no owner, Ctrl+V") << "nothing" << Qt::Key_V << ctrl << true;
+    QTest::newRow("no owner, Shift+Insert") << "nothing" << Qt::Key_Insert << shift << true;
+    QTest::newRow("no owner, at the caret") << "nothing" << Qt::Key_V << ctrl << false;
+  }
+
+  // A paste that brings no text changes nothing: the value and its selection stay, no event is
+  // raised and nothing is told to assistive technology.
+  void pasteOfNoText() {
+    QFETCH(QString, clipboard);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, selectAll);
+    Edit->SetMaxLength(10);
+    KeyLog->Refuse = nullptr;
+    Start("1984575");
+    QVERIFY(ShowForm());
+    auto* data = new QMimeData;
+    if (clipboard == "picture") {
+      QImage picture(4, 4, QImage::Format_RGB32);
+      picture.fill(Qt::red);
+      data->setImageData(picture);
+    } else if (clipboard == "page") {
+      data->setHtml("<b>12</b>");
+    } else if (clipboard == "empty text") {
+      data->setText("");
+    }
+    if (clipboard == "nothing") {
+      delete data;
+      QGuiApplication::clipboard()->clear();
+    } else {
+      QGuiApplication::clipboard()->setMimeData(data);
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    if (selectAll)
+      Line()->selectAll();
+    else
+      Line()->setCursorPosition(3);
+    const TTextChangeLog announced(Line());
+
+    QTest::keyClick(Line(), key, modifiers);
+
+    QCOMPARE(Line()->text(), QString("1984575"));
+    QCOMPARE(Edit->Text(), std::string("1984575"));
+    QCOMPARE(Line()->selectedText(), selectAll ? QString("1984575") : QString());
+    QCOMPARE(ChangeLog->Count(), 0);
+    QCOMPARE(TTextChangeLog::Changes(), QStringList());
+  }
+
+  void announcedEdits_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("selectAll");  // else the caret at the end
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("announced");
+    const auto row = [](const char* name, const char* before, bool selectAll, const char* how, const char* input,
+                        const char* after, const QStringList& announced) {
+      QTest::newRow(name) << QString(before) << selectAll << QString(how) << QString(input) << QString(after)
+                          << announced;
+    };
+    row("a typed digit", "12", false, "type", "5", "125", {"insert 2 '5'"});
+    row("an eleventh typed digit", "1234567890", false, "type", "1", "1234567890", {});
+    row("a digit typed over the same digit", "5", true, "type", "5", "5", {});
+    row("a paste that fits", "12", false, "Ctrl+V", "34", "1234", {"insert 2 '34'"});
+    row("a paste over the selection", "12", true, "Ctrl+V", "34", "34", {"remove 0 '12'", "insert 0 '34'"});
+    row("a paste refused whole", "123456789", false, "Ctrl+V", "12", "123456789", {});
+    row("a paste refused whole over the selection", "12", true, "Ctrl+V", "12345678901", "12", {});
+    row("a paste of the selected text itself", "42", true, "Ctrl+V", "42", "42", {});
+    row("Shift+Insert refused whole", "123456789", false, "Shift+Insert", "12", "123456789", {});
+    row("the menu's paste that fits", "12", false, "menu", "3", "123", {"insert 2 '3'"});
+    row("the menu's paste refused whole", "123456789", false, "menu", "12", "123456789", {});
+    row("a commit that fits", "12", false, "commit", "3", "123", {"insert 2 '3'"});
+    row("a commit refused whole", "123456789", false, "commit", "12", "123456789", {});
+    row("a commit of the selected text itself", "7", true, "commit", "7", "7", {});
+  }
+
+  // Assistive technology hears of an edit only when the text changed: an edit refused whole, or
+  // one that leaves the text as it was, tells it nothing.
+  void announcedEdits() {
+    QFETCH(QString, before);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, after);
+    QFETCH(QStringList, announced);
+    Edit->SetMaxLength(10);
+    KeyLog->Refuse = nullptr;
+    Start(before.toStdString());
+    QVERIFY(ShowForm());
+    QGuiApplication::clipboard()->setText(input);
+    if (selectAll)
+      Line()->selectAll();
+    else
+      Line()->setCursorPosition(int(before.size()));
+    const TTextChangeLog log(Line());
+
+    if (how == "type") {
+      QTest::keyClicks(Line(), input);
+    } else if (how == "Ctrl+V") {
+      QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "Shift+Insert") {
+      QTest::keyClick(Line(), Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == "menu") {
+      QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2), Line()->mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(Line(), &request);
+      QMenu* menu = nullptr;
+      QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+      QAction* paste = nullptr;
+      for (QAction* action : menu->actions())
+        if (action->text().startsWith("&Paste")) paste = action;
+      QVERIFY(paste && paste->isEnabled());
+      paste->trigger();
+      menu->close();
+    } else if (how == "commit") {
+      QInputMethodEvent event;
+      event.setCommitString(input);
+      QApplication::sendEvent(Line(), &event);
+    } else {
+      QFAIL(qPrintable("unknown way " + how));
+    }
+
+    QCOMPARE(Line()->text(), after);
+    QCOMPARE(TTextChangeLog::Changes(), announced);
+    QCOMPARE(ChangeLog->Count(), after == before ? 0 : 1);
+  }
+
   void readOnlyStillSelectsAndCopies() {
     Edit->SetReadOnly(true);
     Start("set dmflags 5");
@@ -468,6 +751,51 @@ class EditTest : public QObject, protected TEditFixture {
     QCOMPARE(Line()->selectedText(), QString("set dmflags 5"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("set dmflags 5"));
     QCOMPARE(ChangeLog->Count(), 0);
+  }
+
+  void longestValueShownWhole_data() {
+    QTest::addColumn<int>("fontHeight");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("firstInk");  // with the caret at Home
+    // The form font's character height at 96, 120, 144 and 192 pixels per inch; the ten digits
+    // are 63, 80, 97 and 126 pixels wide in it.
+    QTest::newRow("96 dpi, six pixels to spare") << -11 << 69 << true << 4;
+    QTest::newRow("96 dpi, five to spare") << -11 << 68 << false << 4;
+    QTest::newRow("120 dpi, six to spare") << -14 << 86 << true << 4;
+    QTest::newRow("120 dpi, five to spare") << -14 << 85 << false << 4;
+    QTest::newRow("144 dpi, six to spare") << -17 << 103 << true << 4;
+    QTest::newRow("144 dpi, five to spare") << -17 << 102 << false << 4;
+    QTest::newRow("192 dpi, six to spare") << -22 << 132 << true << 4;
+    QTest::newRow("192 dpi, five to spare") << -22 << 131 << false << 4;
+  }
+
+  // The text stands inside a frame of 2 pixels and a margin of 1 on each side, as in a classic
+  // edit field: a text 6 pixels narrower than the field is shown whole, from its first pixel
+  // column to its last, with the caret at Home and at End alike. One pixel less, and the caret
+  // at End scrolls the first digit out of view.
+  void longestValueShownWhole() {
+    QFETCH(int, fontHeight);
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    QFETCH(int, firstInk);
+    Edit->Font()->SetHeight(fontHeight);
+    Edit->SetBounds(8, 8, width, 40);
+    Start("2147483647");
+    QVERIFY(ShowForm());
+    QtClientWidget(Form)->setFocus();
+    QCOMPARE(QFontMetrics(Line()->font()).horizontalAdvance("2147483647") + 6 <= width, whole);
+
+    Line()->setCursorPosition(0);
+    const QImage atHome = Line()->grab().toImage();
+    Line()->setCursorPosition(10);
+    const QImage atEnd = Line()->grab().toImage();
+
+    QCOMPARE(atHome == atEnd, whole);
+    QCOMPARE(InkColumns(atHome).first, firstInk);
+    QVERIFY(InkColumns(atHome).second <= width - 4);
+    QVERIFY(InkColumns(atEnd).second <= width - 4);
+    if (whole) QCOMPARE(InkColumns(atEnd).first, firstInk);
   }
 
   void fontColourColoursTheText() {
@@ -495,7 +823,7 @@ class EditTest : public QObject, protected TEditFixture {
     QVERIFY(ShowForm());
     Edit->SetFocus();
     QTRY_VERIFY(Line()->hasFocus());
-    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+    auto* secondLine = static_cast<QLineEdit*>(QtWidget(second));
 
     QTest::keyClick(Line(), Qt::Key_Tab);
 
@@ -511,7 +839,7 @@ class EditTest : public QObject, protected TEditFixture {
     QVERIFY(ShowForm());
     Edit->SetFocus();
     QTRY_VERIFY(Line()->hasFocus());
-    auto* secondLine = static_cast<QLineEdit*>(second->Handle());
+    auto* secondLine = static_cast<QLineEdit*>(QtWidget(second));
 
     const QPoint nearTheRightEnd(secondLine->width() - 6, secondLine->height() / 2);
     QTest::mouseClick(secondLine, Qt::LeftButton, Qt::NoModifier, nearTheRightEnd);

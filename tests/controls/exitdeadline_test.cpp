@@ -2,7 +2,7 @@
 // within the limit ends the process with the exit code it was to have; work that finishes in
 // time ends nothing. Each case runs in a child process, which the case may end.
 
-#include "ExitDeadline.h"
+#include "controls/core/ExitDeadline.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
 // The form-description reader against the plain test registry: where each fault is reported,
 // that nothing is built from a faulty description, and how a sound one is built.
 
-#include "FormReader.h"
+#include "controls/core/FormReader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,16 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "CheckListBox.h"
-#include "Edit.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
-#include "Panel.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/CheckListBox.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/Panel.h"
+#include "controls/qt/QtAccess.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ class LayoutTest : public QObject {
   // The children are made the way the form reader makes them: while the form loads, then
   // Loaded once. The stored geometry is kept as written (no scaling).
   template <class T>
-  T* Child(TAlign align, const QRect& bounds, TAnchors anchors = akLeft | akTop) {
+  T* Child(TAlign align, const QRect& bounds, TAnchors anchors = akLeft | akTop, TWinControl* parent = nullptr) {
     auto* c = new T(Form);
-    c->SetParent(Form);
+    c->SetParent(parent ? parent : Form);
     c->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     c->SetAlign(align);
     c->SetAnchors(anchors);
@@ -60,6 +61,42 @@ class LayoutTest : public QObject {
   void cleanup() {
     delete Owner;
     Owner = nullptr;
+  }
+
+  void mulDiv_data() {
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<int>("result");
+    QTest::newRow("exact") << 39 << 16 << 13 << 48;
+    QTest::newRow("rounded down below the half") << 10 << 16 << 13 << 12;
+    QTest::newRow("rounded up above the half") << 11 << 16 << 13 << 14;
+    QTest::newRow("half away from zero") << 5 << 3 << 2 << 8;
+    QTest::newRow("negative half away from zero") << -5 << 3 << 2 << -8;
+    QTest::newRow("negative at 120 dpi") << -11 << 120 << 96 << -14;
+    QTest::newRow("negative half at 144 dpi") << -11 << 144 << 96 << -17;
+    QTest::newRow("negative below the half") << -10 << 16 << 13 << -12;
+    QTest::newRow("negative above the half") << -11 << 16 << 13 << -14;
+    QTest::newRow("negative divisor") << 7 << 1 << -2 << -4;
+    QTest::newRow("both negative") << -7 << 1 << -2 << 4;
+    QTest::newRow("zero") << 0 << 120 << 96 << 0;
+    QTest::newRow("one third rounds to zero") << 1 << 1 << 3 << 0;
+    QTest::newRow("a product beyond 32 bits") << 2000000000 << 3 << 4 << 1500000000;
+    QTest::newRow("the largest result") << 2147483647 << 1 << 1 << 2147483647;
+    QTest::newRow("the smallest result") << -2147483647 - 1 << 1 << 1 << -2147483647 - 1;
+    QTest::newRow("a result beyond 32 bits") << 2147483647 << 2 << 1 << -1;
+    QTest::newRow("a negative result beyond 32 bits") << -2147483647 << 3 << 2 << -1;
+    QTest::newRow("division by zero") << 5 << 3 << 0 << -1;
+  }
+
+  // a * b / c rounded to the nearest integer, halves away from zero; -1 when c is 0 or the
+  // result does not fit in 32 bits.
+  void mulDiv() {
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, c);
+    QFETCH(int, result);
+    QCOMPARE(MulDiv(a, b, c), result);
   }
 
   void alignedBands_data() {
@@ -95,8 +132,66 @@ class LayoutTest : public QObject {
     QCOMPARE(BoundsOf(topBand), top);
     QCOMPARE(BoundsOf(bottomBand), bottom);
     QCOMPARE(BoundsOf(list), client);
-    QCOMPARE(list->Handle()->geometry(), client);
+    QCOMPARE(QtWidget(list)->geometry(), client);
     QVERIFY(!Form->VertScrollBarVisible());
+  }
+
+  void containerLowerThanItsBands_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bottomBands");
+    QTest::addColumn<QRect>("top");
+    QTest::addColumn<QRect>("lowest");  // the bottom band made first
+    QTest::addColumn<QRect>("above");   // the bottom band made second, above the first
+    QTest::addColumn<QRect>("client");
+    const QRect none;
+    QTest::newRow("one band: room to spare")
+        << 100 << 1 << QRect(0, 0, 200, 30) << QRect(0, 80, 200, 20) << none << QRect(0, 30, 200, 50);
+    QTest::newRow("one band: exactly the bands")
+        << 50 << 1 << QRect(0, 0, 200, 30) << QRect(0, 30, 200, 20) << none << QRect(0, 30, 200, 0);
+    QTest::newRow("one band: lower than both")
+        << 40 << 1 << QRect(0, 0, 200, 30) << QRect(0, 30, 200, 20) << none << QRect(0, 30, 200, 0);
+    QTest::newRow("one band: lower than the top band")
+        << 20 << 1 << QRect(0, 0, 200, 30) << QRect(0, 30, 200, 20) << none << QRect(0, 30, 200, 0);
+    QTest::newRow("two bands: room to spare")
+        << 100 << 2 << QRect(0, 0, 200, 30) << QRect(0, 80, 200, 20) << QRect(0, 65, 200, 15) << QRect(0, 30, 200, 35);
+    QTest::newRow("two bands: exactly the bands")
+        << 65 << 2 << QRect(0, 0, 200, 30) << QRect(0, 45, 200, 20) << QRect(0, 30, 200, 15) << QRect(0, 30, 200, 0);
+    QTest::newRow("two bands: lower than all three")
+        << 50 << 2 << QRect(0, 0, 200, 30) << QRect(0, 45, 200, 20) << QRect(0, 30, 200, 15) << QRect(0, 30, 200, 0);
+    QTest::newRow("two bands: no height at all")
+        << 0 << 2 << QRect(0, 0, 200, 30) << QRect(0, 45, 200, 20) << QRect(0, 30, 200, 15) << QRect(0, 30, 200, 0);
+  }
+
+  // In a container lower than its bands, which does not scroll, the top band keeps its place,
+  // the bottom bands follow it in their order instead of covering it or each other, and the
+  // client-aligned control gets no height.
+  void containerLowerThanItsBands() {
+    QFETCH(int, height);
+    QFETCH(int, bottomBands);
+    StartLoading(300, 200);
+    auto* panel = Child<TPanel>(alNone, QRect(10, 10, 200, 100));
+    auto* clientBand = Child<TPanel>(alClient, QRect(0, 0, 10, 10), akLeft | akTop, panel);
+    auto* lowestBand = Child<TPanel>(alBottom, QRect(0, 0, 10, 20), akLeft | akTop, panel);
+    auto* aboveBand = bottomBands == 2 ? Child<TPanel>(alBottom, QRect(0, 0, 10, 15), akLeft | akTop, panel) : nullptr;
+    auto* topBand = Child<TPanel>(alTop, QRect(0, 0, 10, 30), akLeft | akTop, panel);
+    FinishLoading();
+    // The container keeps its size at load, and still places its bands.
+    QCOMPARE(BoundsOf(topBand), QRect(0, 0, 200, 30));
+    QCOMPARE(BoundsOf(lowestBand), QRect(0, 80, 200, 20));
+
+    panel->SetBounds(10, 10, 200, height);
+
+    QFETCH(QRect, top);
+    QCOMPARE(BoundsOf(topBand), top);
+    QFETCH(QRect, lowest);
+    QCOMPARE(BoundsOf(lowestBand), lowest);
+    QCOMPARE(QtWidget(lowestBand)->geometry(), lowest);
+    if (aboveBand) {
+      QFETCH(QRect, above);
+      QCOMPARE(BoundsOf(aboveBand), above);
+    }
+    QFETCH(QRect, client);
+    QCOMPARE(BoundsOf(clientBand), client);
   }
 
   void twoTopBandsStack() {
@@ -142,7 +237,7 @@ class LayoutTest : public QObject {
     Form->SetClientSize(resized.width(), resized.height());
 
     QCOMPARE(BoundsOf(edit), expected);
-    QCOMPARE(edit->Handle()->geometry(), expected);
+    QCOMPARE(QtWidget(edit)->geometry(), expected);
     QCOMPARE(BoundsOf(plain), QRect(50, 100, 60, 20));
   }
 
@@ -168,7 +263,7 @@ class LayoutTest : public QObject {
     auto* bottom = Child<TPanel>(alBottom, QRect(0, 0, 10, 80));
     FinishLoading();
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowExposed(QtWidget(Form)));
 
     Form->SetClientSize(300, height);
 
@@ -177,12 +272,12 @@ class LayoutTest : public QObject {
     QCOMPARE(top->Top(), 0);
     QCOMPARE(bottom->Top(), 100 + listHeight);
     // The bands fill the width beside the vertical bar, so there is nothing to scroll sideways.
-    const int bar = scrolls ? Form->VertScrollBar()->width() : 0;
+    const int bar = scrolls ? QtVertScrollBar(Form)->width() : 0;
     QCOMPARE(top->Width() + bar, 300);
     QCOMPARE(bottom->Width() + bar, 300);
-    if (scrolls) QCOMPARE(Form->VertScrollBar()->maximum(), 180 - height);
+    if (scrolls) QCOMPARE(QtVertScrollBar(Form)->maximum(), 180 - height);
     int sideways = 0;
-    for (QScrollBar* b : Form->Handle()->findChildren<QScrollBar*>())
+    for (QScrollBar* b : QtWidget(Form)->findChildren<QScrollBar*>())
       if (b->orientation() == Qt::Horizontal && b->isVisible()) ++sideways;
     QCOMPARE(sideways, 0);
   }

@@ -10,16 +10,17 @@
 #include <QTest>
 #include <memory>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "CheckListBox.h"
-#include "Edit.h"
 #include "EventLog.h"
-#include "Form.h"
-#include "GroupBox.h"
-#include "Label.h"
-#include "PopupMenu.h"
 #include "QtTestSupport.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/CheckListBox.h"
+#include "controls/Edit.h"
+#include "controls/Form.h"
+#include "controls/GroupBox.h"
+#include "controls/Label.h"
+#include "controls/PopupMenu.h"
+#include "controls/qt/QtAccess.h"
 
 class MenuTest : public QObject {
   Q_OBJECT
@@ -48,7 +49,7 @@ class MenuTest : public QObject {
 
   bool OpenMenu() {
     Menu->Popup(200, 150);
-    return QTest::qWaitForWindowExposed(Menu->Handle());
+    return QTest::qWaitForWindowExposed(QtMenu(Menu));
   }
 
  private slots:
@@ -64,11 +65,11 @@ class MenuTest : public QObject {
     Items.clear();
     Log = std::make_unique<TEventLog>();
     Form->Show();
-    QVERIFY(QTest::qWaitForWindowActive(Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(Form)));
   }
 
   void cleanup() {
-    if (Menu) Menu->Handle()->hide();
+    if (Menu) QtMenu(Menu)->hide();
     delete Owner;
     Owner = nullptr;
     Menu = nullptr;
@@ -96,7 +97,7 @@ class MenuTest : public QObject {
     for (TMenuItem* item : Items)
       actual << (item->IsSeparator() ? QString() : QString::fromStdString(item->ShownCaption()));
     QCOMPARE(actual, shown);
-    const QList<QAction*> actions = Menu->Handle()->actions();
+    const QList<QAction*> actions = QtMenu(Menu)->actions();
     QCOMPARE(actions.size(), captions.size());
     for (int i = 0; i < captions.size(); ++i) QCOMPARE(actions[i]->isSeparator(), captions[i] == "-");
   }
@@ -123,10 +124,10 @@ class MenuTest : public QObject {
     deselectAll->OnClick = TNotifyEvent(Log.get(), &TEventLog::Changed);
     QVERIFY(OpenMenu());
 
-    QTest::keyClick(Menu->Handle(), key);
+    QTest::keyClick(QtMenu(Menu), key);
 
     QCOMPARE(Senders(), chosen);
-    QTRY_VERIFY(!Menu->Handle()->isVisible());
+    QTRY_VERIFY(!QtMenu(Menu)->isVisible());
   }
 
   void contextMenuRequest_data() {
@@ -144,7 +145,7 @@ class MenuTest : public QObject {
     QFETCH(bool, toViewport);
     AddItem("Select All");
     List->SetPopupMenu(Menu);
-    auto* widget = static_cast<QListWidget*>(List->Handle());
+    auto* widget = static_cast<QListWidget*>(QtWidget(List));
     QWidget* target = toViewport ? widget->viewport() : widget;
     const QPoint pointer(37, 21);
     QContextMenuEvent request(keyboard ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse, pointer,
@@ -152,9 +153,9 @@ class MenuTest : public QObject {
 
     QApplication::sendEvent(target, &request);
 
-    QTRY_VERIFY(Menu->Handle()->isVisible());
+    QTRY_VERIFY(QtMenu(Menu)->isVisible());
     const QPoint expected = keyboard ? widget->mapToGlobal(QPoint(0, 0)) : target->mapToGlobal(pointer);
-    QCOMPARE(Menu->Handle()->pos(), expected);
+    QCOMPARE(QtMenu(Menu)->pos(), expected);
   }
 
   void keyboardRequestKeys_data() {
@@ -176,27 +177,27 @@ class MenuTest : public QObject {
     QFETCH(bool, opens);
     AddItem("Select All");
     List->SetPopupMenu(Menu);
-    auto* widget = static_cast<QListWidget*>(List->Handle());
+    auto* widget = static_cast<QListWidget*>(QtWidget(List));
     widget->setFocus();
 
     QTest::keyClick(widget, key, modifiers);
 
     if (opens) {
-      QTRY_VERIFY(Menu->Handle()->isVisible());
-      QCOMPARE(Menu->Handle()->pos(), widget->mapToGlobal(QPoint(0, 0)));
+      QTRY_VERIFY(QtMenu(Menu)->isVisible());
+      QCOMPARE(QtMenu(Menu)->pos(), widget->mapToGlobal(QPoint(0, 0)));
     } else {
       QTest::qWait(50);
-      QVERIFY(!Menu->Handle()->isVisible());
+      QVERIFY(!QtMenu(Menu)->isVisible());
     }
   }
 
   void noMenuNoPopup() {
     AddItem("Select All");
-    auto* widget = static_cast<QListWidget*>(List->Handle());
+    auto* widget = static_cast<QListWidget*>(QtWidget(List));
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), widget->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(widget->viewport(), &request);
     QTest::qWait(50);
-    QVERIFY(!Menu->Handle()->isVisible());
+    QVERIFY(!QtMenu(Menu)->isVisible());
   }
 
   // An edit field's own menu gives way to the one the control layer assigns.
@@ -206,10 +207,10 @@ class MenuTest : public QObject {
     edit->SetParent(Form);
     edit->SetBounds(20, 170, 150, 21);
     edit->SetPopupMenu(Menu);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 5), edit->Handle()->mapToGlobal(QPoint(10, 5)));
-    QApplication::sendEvent(edit->Handle(), &request);
-    QTRY_VERIFY(Menu->Handle()->isVisible());
-    QCOMPARE(Menu->Handle()->pos(), edit->Handle()->mapToGlobal(QPoint(10, 5)));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 5), QtWidget(edit)->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(QtWidget(edit), &request);
+    QTRY_VERIFY(QtMenu(Menu)->isVisible());
+    QCOMPARE(QtMenu(Menu)->pos(), QtWidget(edit)->mapToGlobal(QPoint(10, 5)));
   }
 };
 

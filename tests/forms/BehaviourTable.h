@@ -3,8 +3,8 @@
 // each desktop's test drives its own window with its own driver through the same scripts and
 // expects the same results. A script is a list of steps separated by ", ", each named as a user
 // would do it (type:64, paste-over-all:12abc, backspace-at-end, press:Ctrl+A, click-check:0,
-// double-click-check:3, click-text:2, space-in-list, choose:Select All, type-with-alt:1,
-// pre-edit:q, commit:5); a step's text after the colon is taken as written, blanks and tabs
+// double-click-check:3, click-text:2, space-in-list, list-key:Home, choose:Select All,
+// type-with-alt:1, pre-edit:q, commit:5); a step's text after the colon is taken as written, blanks and tabs
 // included. Texts are UTF-8.
 
 #include <cstdint>
@@ -66,6 +66,8 @@ inline constexpr TRow UserActions[] = {
     {"double click toggles twice", "double-click-check:3", {"0", false, 0, "set dmflags 0"}},
     {"space toggles the selected item", "click-text:2, space-in-list", {"4", false, 4, "set dmflags 4"}},
     {"space without a selection does nothing", "space-in-list", {"0", false, 0, ""}},
+    {"Home then space ticks the first item", "list-key:Home, space-in-list", {"1", false, 1, "set dmflags 1"}},
+    {"Up then space ticks the first item", "list-key:Up, space-in-list", {"1", false, 1, "set dmflags 1"}},
     {"filter refuses letters signs and others",
      "type:a, type:-, type:+, type:$, type: , type:\u00e9, type:\u0131, type:\u0664, press:Return",
      {"0", false, 0, ""}},
@@ -94,13 +96,11 @@ inline constexpr TRow WindowReviewActions[] = {
     {"a paste of an empty text changes nothing", "type:7, paste-over-all:", {"07", false, 7, "set dmflags 7"}},
     {"shift insert pastes the same way", "shift-insert-over-all:$1F", {"$1F", false, 31, "set dmflags 31"}},
     {"shift insert refuses an overlong paste whole", "shift-insert-over-all:12345678901", {"0", false, 0, ""}},
-    {"Home at start selects the first item", "press-in-list:Home, space-in-list", {"1", false, 1, "set dmflags 1"}},
-    {"Ctrl+Home at start selects the first item", "press-in-list:Ctrl+Home, space-in-list",
+    {"Ctrl+Home at start selects the first item", "list-key:Ctrl+Home, space-in-list",
      {"1", false, 1, "set dmflags 1"}},
-    {"PageUp at start selects the first item", "press-in-list:PageUp, space-in-list", {"1", false, 1, "set dmflags 1"}},
-    {"Up at start selects the first item", "press-in-list:Up, space-in-list", {"1", false, 1, "set dmflags 1"}},
-    {"Down at start selects the second item", "press-in-list:Down, space-in-list", {"2", false, 2, "set dmflags 2"}},
-    {"End selects the last item", "press-in-list:End, space-in-list",
+    {"PageUp at start selects the first item", "list-key:PageUp, space-in-list", {"1", false, 1, "set dmflags 1"}},
+    {"Down at start selects the second item", "list-key:Down, space-in-list", {"2", false, 2, "set dmflags 2"}},
+    {"End selects the last item", "list-key:End, space-in-list",
      {"1048576", false, 1048576, "set dmflags 1048576"}},
 };
 

@@ -6,11 +6,13 @@
 #include <QDropEvent>
 #include <QKeySequence>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "BehaviourTable.h"
 #include "QtTestSupport.h"
 #include "WindowDriver.h"
+#include "controls/qt/QtAccess.h"
 
 using testsupport::TWindowDriver;
 
@@ -121,6 +123,8 @@ class TBehaviourTest : public QObject {
         d.DoubleClickCheck(text.toInt());
       else if (verb == "space-in-list")
         d.Space();
+      else if (verb == "list-key")  // a key in the list, such as Home, Ctrl+Home or a letter
+        ListKey(d, text);
       else if (verb == "choose")  // an item of the context menu, by its access key
         d.Choose(text);
       else
@@ -131,6 +135,16 @@ class TBehaviourTest : public QObject {
     const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
     QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
     d.Key(sequence[0].key(), sequence[0].keyboardModifiers());
+  }
+  // A key in the list, which keeps the focus it has at start; a letter arrives with its text,
+  // as a keyboard sends it.
+  static void ListKey(TWindowDriver& d, const QString& keys) {
+    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+    QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
+    if (!d.Flags()->hasFocus()) d.Flags()->setFocus();
+    const Qt::Key key = sequence[0].key();
+    const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+    QTest::sendKeyEvent(QTest::Click, d.Flags(), key, text, sequence[0].keyboardModifiers());
   }
 
  private slots:
@@ -175,6 +189,48 @@ class TBehaviourTest : public QObject {
     QFETCH(QString, command);
     QCOMPARE(d.CommandText(), command);
     QVERIFY(d.Idle());
+    QVERIFY(watch.Seen().empty());
+  }
+
+  void listKeys_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("selected");  // ItemIndex afterwards
+    QTest::addColumn<int>("framed");    // the item with the focus frame
+    QTest::newRow("at start") << "" << -1 << 0;
+    QTest::newRow("Home") << "list-key:Home" << 0 << 0;
+    QTest::newRow("Ctrl+Home") << "list-key:Ctrl+Home" << 0 << 0;
+    QTest::newRow("PageUp") << "list-key:PgUp" << 0 << 0;
+    QTest::newRow("Up") << "list-key:Up" << 0 << 0;
+    QTest::newRow("Down") << "list-key:Down" << 1 << 1;
+    QTest::newRow("Down, Up") << "list-key:Down, list-key:Up" << 0 << 0;
+    QTest::newRow("Home, Down") << "list-key:Home, list-key:Down" << 1 << 1;
+    QTest::newRow("Up twice") << "list-key:Up, list-key:Up" << 0 << 0;
+    QTest::newRow("End") << "list-key:End" << 11 << 11;
+    QTest::newRow("Ctrl+End") << "list-key:Ctrl+End" << 11 << 11;
+    QTest::newRow("End, Home") << "list-key:End, list-key:Home" << 0 << 0;
+    QTest::newRow("End, Down stays on the last") << "list-key:End, list-key:Down" << 11 << 11;
+    QTest::newRow("PageDown") << "list-key:PgDown" << 11 << 11;
+    // Type-ahead goes to the next item, after the framed one, whose label starts with the letters.
+    QTest::newRow("N goes past the framed item") << "list-key:N" << 1 << 1;
+    QTest::newRow("W") << "list-key:W" << 2 << 2;
+    QTest::newRow("O") << "list-key:O" << 10 << 10;
+    QTest::newRow("Home, N") << "list-key:Home, list-key:N" << 1 << 1;
+    QTest::newRow("a letter no label starts with") << "list-key:Z" << -1 << 0;
+  }
+
+  // The keys that move in the list select the item they land on, also the first item that
+  // holds the focus frame with nothing selected at start; marks and value stay as they were.
+  void listKeys() {
+    QFETCH(QString, script);
+    TWindowDriver d;
+    testsupport::TModalWatch watch;
+    QVERIFY(d.Flags()->hasFocus());
+    Run(d, script);
+    QFETCH(int, selected);
+    QCOMPARE(d.Form->CheckListBox1->ItemIndex(), selected);
+    QFETCH(int, framed);
+    QCOMPARE(d.Flags()->currentRow(), framed);
+    QCOMPARE(State(d), State("0", false, 0, ""));
     QVERIFY(watch.Seen().empty());
   }
 
@@ -321,7 +377,7 @@ class TBehaviourTest : public QObject {
     QAccessibleInterface* command = QAccessible::queryAccessibleInterface(d.Command());
     QCOMPARE(command->text(QAccessible::Name), QString("Command line"));
     QVERIFY(command->state().readOnly);
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(d.Form->PopupMenu1->Handle());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(QtMenu(d.Form->PopupMenu1));
     QCOMPARE(menu->childCount(), 4);
     QCOMPARE(menu->child(0)->text(QAccessible::Name), QString("Select All"));
     QCOMPARE(menu->child(2)->role(), QAccessible::Separator);
@@ -329,13 +385,69 @@ class TBehaviourTest : public QObject {
 
   // The window is a frame to assistive technology, the list is named, and the strip along the
   // top is a plain panel, so a screen reader calls nothing inside the window a frame.
+  void itemsInAndOutOfView_data() {
+    QTest::addColumn<int>("height");  // of the window's client area, 197 wide
+    QTest::addColumn<bool>("scrolledToEnd");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<bool>("showing");
+    QTest::addColumn<QRect>("extents");  // from the list's top-left corner
+    // 120 high: the list is 36 high, its view 32 high and 179 wide beside the scroll bar.
+    QTest::newRow("low: first") << 120 << false << 0 << true << QRect(2, 2, 179, 13);
+    QTest::newRow("low: second") << 120 << false << 1 << true << QRect(2, 15, 179, 13);
+    QTest::newRow("low: third, partly in view") << 120 << false << 2 << true << QRect(2, 28, 179, 6);
+    QTest::newRow("low: fourth, below the view") << 120 << false << 3 << false << QRect(2, 41, 179, 13);
+    QTest::newRow("low: last, below the view") << 120 << false << 11 << false << QRect(2, 145, 179, 13);
+    QTest::newRow("low, scrolled: first, above the view") << 120 << true << 0 << false << QRect(2, -128, 179, 13);
+    QTest::newRow("low, scrolled: tenth, just above") << 120 << true << 9 << false << QRect(2, -11, 179, 13);
+    QTest::newRow("low, scrolled: eleventh") << 120 << true << 10 << true << QRect(2, 2, 179, 13);
+    QTest::newRow("low, scrolled: last") << 120 << true << 11 << true << QRect(2, 15, 179, 13);
+    // At the start size every item is in view and there is no scroll bar.
+    QTest::newRow("start size: last") << 248 << false << 11 << true << QRect(2, 145, 193, 13);
+    // Below the two bands' height the list has no height, beside the form's own scroll bar: no
+    // item is in view.
+    QTest::newRow("too low for the list: first") << 80 << false << 0 << false << QRect(2, 2, 179, 13);
+  }
+
+  // Assistive technology sees which items are in the list's view and where each item is; as
+  // the toolkit's bridge reports them, items out of view are neither showing nor visible.
+  void itemsInAndOutOfView() {
+    QFETCH(int, height);
+    QFETCH(bool, scrolledToEnd);
+    QFETCH(int, item);
+    TWindowDriver d;
+    d.Window()->resize(197, height);
+    if (scrolledToEnd) d.Flags()->verticalScrollBar()->setValue(d.Flags()->verticalScrollBar()->maximum());
+    QAccessibleInterface* child = QAccessible::queryAccessibleInterface(d.Flags())->child(item);
+    QVERIFY(child);
+
+    QFETCH(bool, showing);
+    QCOMPARE(child->state().offscreen, !showing);
+    QCOMPARE(child->state().invisible, !showing);
+    QFETCH(QRect, extents);
+    QCOMPARE(child->rect(), extents.translated(d.Flags()->mapToGlobal(QPoint(0, 0))));
+  }
+
+  // A point on an item's text is on the item; one on the scroll bar beside it, or below the list
+  // where an item out of view lies, is on none.
+  void pointsOnItems() {
+    TWindowDriver d;
+    d.Window()->resize(197, 120);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.Flags());
+    const QPoint origin = d.Flags()->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 8), list->child(0));
+    QCOMPARE(list->childAt(origin.x() + 188, origin.y() + 8), nullptr);
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 30), list->child(2));
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 36), nullptr);
+    QCOMPARE(list->childAt(origin.x() + 40, origin.y() + 46), nullptr);
+  }
+
   void assistiveRolesAndNames() {
     TWindowDriver d;
     QCOMPARE(QAccessible::queryAccessibleInterface(d.Window())->role(), QAccessible::Window);
     QCOMPARE(QAccessible::queryAccessibleInterface(d.Window())->text(QAccessible::Name), QString("Varnok dmflags"));
     QCOMPARE(QAccessible::queryAccessibleInterface(d.Flags())->text(QAccessible::Name), QString("Flags"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(d.Form->Panel2->Handle())->role(), QAccessible::Pane);
-    QCOMPARE(QAccessible::queryAccessibleInterface(d.Form->GroupBox1->Handle())->role(), QAccessible::Grouping);
+    QCOMPARE(QAccessible::queryAccessibleInterface(QtWidget(d.Form->Panel2))->role(), QAccessible::Pane);
+    QCOMPARE(QAccessible::queryAccessibleInterface(QtWidget(d.Form->GroupBox1))->role(), QAccessible::Grouping);
   }
 
   void assistiveWrites_data() {
@@ -456,8 +568,8 @@ class TBehaviourTest : public QObject {
     TWindowDriver d;
     testsupport::TModalWatch watch;
     d.Form->CheckListBox1->DeleteItem(11);
-    d.Form->Handle()->grabMouse();
-    QCOMPARE(QWidget::mouseGrabber(), d.Form->Handle());
+    QtWidget(d.Form)->grabMouse();
+    QCOMPARE(QWidget::mouseGrabber(), QtWidget(d.Form));
     d.Type("5");
     QTRY_COMPARE(int(watch.Seen().size()), 1);
     const testsupport::TBoxSeen& box = watch.Seen().front();

@@ -329,7 +329,7 @@ class TWin32Driver {
       const TKey key = KeyNamed(text);
       ASSERT_NE(key.Key, 0) << "unknown key '" << text << "'";
       Press(Value(), key);
-    } else if (verb == "press-in-list") {
+    } else if (verb == "list-key") {
       const TKey key = KeyNamed(text);
       ASSERT_NE(key.Key, 0) << "unknown key '" << text << "'";
       Press(Flags(), key);

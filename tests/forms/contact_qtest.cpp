@@ -22,6 +22,7 @@
 
 #include "QtTestSupport.h"
 #include "WindowDriver.h"
+#include "controls/qt/QtAccess.h"
 
 using testsupport::TWindowDriver;
 
@@ -55,15 +56,15 @@ QString StateOf(const TWindowDriver& d) {
       .arg(d.Value()->text(), d.Red() ? "red" : "window text", marks, d.Command()->text());
 }
 
-QWindow* WindowOf(const TWindowDriver& d) { return d.Form->Handle()->windowHandle(); }
+QWindow* WindowOf(const TWindowDriver& d) { return QtWidget(d.Form)->windowHandle(); }
 
 // A point of a control in the coordinates of the form's window, where the window system
 // delivers the pointer's events.
 QPoint InWindow(const TWindowDriver& d, TControl* control, QPoint local) {
-  return WindowOf(d)->mapFromGlobal(control->Handle()->mapToGlobal(local));
+  return WindowOf(d)->mapFromGlobal(QtWidget(control)->mapToGlobal(local));
 }
 
-QPoint Centre(TControl* control) { return control->Handle()->rect().center(); }
+QPoint Centre(TControl* control) { return QtWidget(control)->rect().center(); }
 
 // Clicks the credit with the primary button through the window system, as the pointer does.
 void ClickLink(const TWindowDriver& d) {
@@ -123,7 +124,7 @@ class TContactWithMailProgram : public QObject {
     TLabel* link = d.Form->Label1;
     const QPoint onLink = InWindow(d, link, Centre(link));
     const QPoint besideLink = InWindow(d, d.Form->CheckListBox1, Centre(d.Form->CheckListBox1));
-    QVERIFY(!link->Handle()->rect().contains(link->Handle()->mapFromGlobal(window->mapToGlobal(besideLink))));
+    QVERIFY(!QtWidget(link)->rect().contains(QtWidget(link)->mapFromGlobal(window->mapToGlobal(besideLink))));
 
     if (gesture == "release-outside") {
       QTest::mousePress(window, Qt::LeftButton, {}, onLink);
@@ -134,7 +135,7 @@ class TContactWithMailProgram : public QObject {
     } else if (gesture == "double-window") {
       QTest::mouseDClick(window, Qt::LeftButton, {}, onLink);
     } else if (gesture == "double-widget") {
-      QWidget* label = link->Handle();
+      QWidget* label = QtWidget(link);
       const QPoint p = Centre(link);
       QTest::mousePress(label, Qt::LeftButton, {}, p);
       QTest::mouseRelease(label, Qt::LeftButton, {}, p);
@@ -160,7 +161,7 @@ class TContactWithMailProgram : public QObject {
   void noKeyOpensTheLink() {
     TWindowDriver d;
     testsupport::TModalWatch watch;
-    QCOMPARE(d.Form->Label1->Handle()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(QtWidget(d.Form->Label1)->focusPolicy(), Qt::NoFocus);
     d.Flags()->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Flags()));
     QList<QWidget*> visited;

@@ -1,47 +1,92 @@
 // The main window's layout: geometry from the form description, scaled for the display,
 // resized by alignment and anchors, scrolled when too low, placed on the desktop. The same test
-// runs at several resolutions: every expectation is computed from the scaling rule for the
-// display it runs on, not pasted in. What does not depend on the display is in window_qtest.cpp.
+// runs at several resolutions, each with its own table of expected geometry, worked out by hand
+// from the scaling rule and the line height of the form's typeface at that size. What does not
+// depend on the display is in window_qtest.cpp.
 
 #include <QFontMetrics>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <map>
 
 #include "QtTestSupport.h"
 #include "WindowDriver.h"
+#include "controls/qt/QtAccess.h"
 
 using testsupport::TWindowDriver;
 
 namespace {
 
-// The form's typeface at a character height in pixels, as the controls draw it.
-QFont FormTypeface(int pixelSize, bool underline) {
-  QFont font(DefaultFontName);
-  font.setPixelSize(pixelSize);
-  font.setUnderline(underline);
-  font.setStyleHint(QFont::SansSerif);
-  return font;
-}
-
-// The stored layout and the rule that scales it for the display the test runs on.
-struct TScale {
+// What the window looks like at one resolution, before any resize.
+struct TResolution {
   int Dpi;
-  int FontHeight;  // the form font's character height in pixels, negative as stored
-  int Line;        // its line height
-  int Scaled(int v) const { return MulDiv(v, Line, 13); }
-  // The form's font, and the contact link's: 11 pixels at the stored line height, underlined.
-  QFont FormFont() const { return FormTypeface(-FontHeight, false); }
-  QFont LinkFont() const { return FormTypeface(MulDiv(11, Line, 13), true); }
+  int FontHeight;      // the form font's height as the controls hold it: -11 scaled by dpi / 96
+  int Line;            // the line height of the form's typeface at that size
+  int LinkFontHeight;  // Label1's own font: -11 scaled by Line / 13
+  QSize Client;
+  // Left, top, width, height of each control; the list and the two bands span the client area.
+  std::map<QString, QRect> Geometry;
+  int CommandWidthAt297;  // ECmd's width once the client area is 297 wide
 };
 
-TScale ScaleForThisDisplay() {
-  TScale s;
-  s.Dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
-  s.FontHeight = s.Dpi == 96 ? -11 : MulDiv(-11, s.Dpi, 96);
-  s.Line = QFontMetrics(FormTypeface(-s.FontHeight, false)).height();
-  return s;
+// Stored geometry times Line / 13, rounded to the nearest pixel, halves away from zero. The
+// labels are their captions' widths and a line high, the edit fields a line and 8 pixels.
+const TResolution Resolutions[] = {
+    {96,
+     -11,
+     13,
+     -11,
+     {197, 248},
+     {{"CheckListBox1", {0, 45, 197, 164}},
+      {"Panel2", {0, 0, 197, 45}},
+      {"Label1", {88, 23, 97, 13}},
+      {"Label2", {88, 8, 60, 13}},
+      {"GroupBox1", {1, 0, 81, 43}},
+      {"EFlag", {8, 15, 66, 21}},
+      {"GroupBox2", {0, 209, 197, 39}},
+      {"ECmd", {4, 13, 186, 21}}},
+     286},
+    // -11 * 120 / 96 = -13.75: -14; a line of 16, so 45 * 16 / 13 = 55.4: 55, 81 * 16 / 13 = 99.7: 100.
+    {120,
+     -14,
+     16,
+     -14,
+     {197, 248},
+     {{"CheckListBox1", {0, 55, 197, 145}},
+      {"Panel2", {0, 0, 197, 55}},
+      {"Label1", {108, 28, 124, 16}},
+      {"Label2", {108, 10, 77, 16}},
+      {"GroupBox1", {1, 0, 100, 53}},
+      {"EFlag", {10, 18, 81, 24}},
+      {"GroupBox2", {0, 200, 197, 48}},
+      {"ECmd", {5, 16, 184, 24}}},
+     284},
+    // -11 * 144 / 96 = -16.5: -17; a line of 20, so 1 * 20 / 13 = 1.54: 2, 66 * 20 / 13 = 101.5: 102.
+    {144,
+     -17,
+     20,
+     -17,
+     {197, 248},
+     {{"CheckListBox1", {0, 69, 197, 119}},
+      {"Panel2", {0, 0, 197, 69}},
+      {"Label1", {135, 35, 150, 20}},
+      {"Label2", {135, 12, 93, 20}},
+      {"GroupBox1", {2, 0, 125, 66}},
+      {"EFlag", {12, 23, 102, 28}},
+      {"GroupBox2", {0, 188, 197, 60}},
+      {"ECmd", {6, 20, 180, 28}}},
+     280},
+};
+
+int ThisDpi() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()); }
+
+// The table for the display the test runs on, or null when there is none.
+const TResolution* ForThisDisplay() {
+  for (const TResolution& r : Resolutions)
+    if (r.Dpi == ThisDpi()) return &r;
+  return nullptr;
 }
 
 }  // namespace
@@ -50,67 +95,51 @@ class TLayoutTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { qInfo("logical dpi %d", ScaleForThisDisplay().Dpi); }
+  // The tables hold for the form's typeface as this desktop draws it: its line heights must be
+  // the ones the table was worked out from.
+  void initTestCase() {
+    qInfo("logical dpi %d", ThisDpi());
+    const TResolution* r = ForThisDisplay();
+    QVERIFY2(r, qPrintable(QString("no expected layout for %1 dpi").arg(ThisDpi())));
+    QFont font(DefaultFontName);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(-r->FontHeight);
+    QCOMPARE(QFontMetrics(font).height(), r->Line);
+  }
 
   void componentGeometry_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    const TScale s = ScaleForThisDisplay();
-    const int panel = s.Scaled(45), band = s.Scaled(39);
-    // A label is as wide as its caption in its own font and one line of that font high; an edit
-    // field is a line of the form's font and eight pixels of frame high.
-    const QFontMetrics form(s.FormFont()), link(s.LinkFont());
-    const TForm1 stored(Application);  // for the captions as the form description gives them
-    const auto captionWidth = [](const QFontMetrics& font, const TControl* label) {
-      return font.horizontalAdvance(QString::fromStdString(label->Caption()));
-    };
-    QTest::newRow("CheckListBox1") << "CheckListBox1" << 0 << panel << 197 << 248 - panel - band;
-    QTest::newRow("Panel2") << "Panel2" << 0 << 0 << 197 << panel;
-    QTest::newRow("Label1") << "Label1" << s.Scaled(88) << s.Scaled(23) << captionWidth(link, stored.Label1)
-                            << link.height();
-    QTest::newRow("Label2") << "Label2" << s.Scaled(88) << s.Scaled(8) << captionWidth(form, stored.Label2)
-                            << form.height();
-    QTest::newRow("GroupBox1") << "GroupBox1" << s.Scaled(1) << 0 << s.Scaled(81) << s.Scaled(43);
-    QTest::newRow("EFlag") << "EFlag" << s.Scaled(8) << s.Scaled(15) << s.Scaled(66) << form.height() + 8;
-    QTest::newRow("GroupBox2") << "GroupBox2" << 0 << 248 - band << 197 << band;
-    // The command field keeps its scaled margins inside the band, which is as wide as the window.
-    QTest::newRow("ECmd") << "ECmd" << s.Scaled(4) << s.Scaled(13)
-                          << 197 - s.Scaled(4) - (s.Scaled(197) - s.Scaled(4) - s.Scaled(186)) << form.height() + 8;
+    QTest::addColumn<QRect>("expected");
+    for (const auto& [name, rect] : ForThisDisplay()->Geometry) QTest::newRow(qPrintable(name)) << name << rect;
   }
 
   void componentGeometry() {
     QFETCH(QString, name);
-    QFETCH(int, left);
-    QFETCH(int, top);
-    QFETCH(int, width);
-    QFETCH(int, height);
+    QFETCH(QRect, expected);
     TWindowDriver d;
-    QCOMPARE(d.Form->ClientWidth(), 197);
-    QCOMPARE(d.Form->ClientHeight(), 248);
-    QCOMPARE(d.Form->Handle()->size(), QSize(197, 248));
+    const QSize client = ForThisDisplay()->Client;
+    QCOMPARE(QSize(d.Form->ClientWidth(), d.Form->ClientHeight()), client);
+    QCOMPARE(QtWidget(d.Form)->size(), client);
     auto* control = dynamic_cast<TControl*>(d.Form->FindComponent(name.toStdString()));
     QVERIFY(control);
-    const QRect expected(left, top, width, height);
     QCOMPARE(QRect(control->Left(), control->Top(), control->Width(), control->Height()), expected);
-    QCOMPARE(control->Handle()->geometry(), expected);
-    QCOMPARE(control->Handle()->objectName(), name);
+    QCOMPARE(QtWidget(control)->geometry(), expected);
+    QCOMPARE(QtWidget(control)->objectName(), name);
   }
 
   void fontsFollowTheDisplay() {
     TWindowDriver d;
-    const TScale s = ScaleForThisDisplay();
-    QCOMPARE(d.Form->Font()->Height(), s.FontHeight);
-    QCOMPARE(d.Form->EFlag->Font()->Height(), s.FontHeight);
-    QCOMPARE(d.Form->Label1->Font()->Height(), s.Line == 13 ? -11 : MulDiv(-11, s.Line, 13));
-    QCOMPARE(d.Form->CheckListBox1->ItemHeight(), s.Scaled(13));
+    const TResolution* r = ForThisDisplay();
+    QCOMPARE(d.Form->Font()->Height(), r->FontHeight);
+    QCOMPARE(d.Form->EFlag->Font()->Height(), r->FontHeight);
+    QCOMPARE(d.Form->Label1->Font()->Height(), r->LinkFontHeight);
+    QCOMPARE(d.Form->CheckListBox1->ItemHeight(), r->Line);
+    QCOMPARE(d.Form->TextHeight, r->Line);
   }
 
   void listShowsAllItemsAtTheStartSize() {
     TWindowDriver d;
-    if (ScaleForThisDisplay().Line != 13) QSKIP("only at the stored line height");
+    if (ThisDpi() != 96) QSKIP("only at the stored line height");
     QCOMPARE(d.Flags()->viewport()->height(), 160);
     QCOMPARE(d.Flags()->visualItemRect(d.Flags()->item(11)).bottom() + 1, 156);
     QVERIFY(!d.Flags()->verticalScrollBar()->isVisible());
@@ -130,30 +159,30 @@ class TLayoutTest : public QObject {
     QFETCH(QSize, client);
     TWindowDriver d;
     TForm1* f = d.Form;
-    const QRect group1 = f->GroupBox1->Handle()->geometry(), edit = f->EFlag->Handle()->geometry();
-    const QRect label1 = f->Label1->Handle()->geometry(), label2 = f->Label2->Handle()->geometry();
+    const QRect group1 = QtWidget(f->GroupBox1)->geometry(), edit = QtWidget(f->EFlag)->geometry();
+    const QRect label1 = QtWidget(f->Label1)->geometry(), label2 = QtWidget(f->Label2)->geometry();
     const int cmdMargin = 197 - (f->ECmd->Left() + f->ECmd->Width());
-    f->Handle()->resize(client);
+    QtWidget(f)->resize(client);
     const int panel = f->Panel2->Height(), band = f->GroupBox2->Height();
-    QCOMPARE(f->Panel2->Handle()->geometry(), QRect(0, 0, client.width(), panel));
-    QCOMPARE(f->GroupBox2->Handle()->geometry(), QRect(0, client.height() - band, client.width(), band));
-    QCOMPARE(f->CheckListBox1->Handle()->geometry(), QRect(0, panel, client.width(), client.height() - panel - band));
+    QCOMPARE(QtWidget(f->Panel2)->geometry(), QRect(0, 0, client.width(), panel));
+    QCOMPARE(QtWidget(f->GroupBox2)->geometry(), QRect(0, client.height() - band, client.width(), band));
+    QCOMPARE(QtWidget(f->CheckListBox1)->geometry(), QRect(0, panel, client.width(), client.height() - panel - band));
     QCOMPARE(f->ECmd->Width(), client.width() - f->ECmd->Left() - cmdMargin);
-    QCOMPARE(f->GroupBox1->Handle()->geometry(), group1);
-    QCOMPARE(f->EFlag->Handle()->geometry(), edit);
-    QCOMPARE(f->Label1->Handle()->geometry(), label1);
-    QCOMPARE(f->Label2->Handle()->geometry(), label2);
+    QCOMPARE(QtWidget(f->GroupBox1)->geometry(), group1);
+    QCOMPARE(QtWidget(f->EFlag)->geometry(), edit);
+    QCOMPARE(QtWidget(f->Label1)->geometry(), label1);
+    QCOMPARE(QtWidget(f->Label2)->geometry(), label2);
     QVERIFY(!f->VertScrollBarVisible());
   }
 
-  void hundredWiderAtStoredScale() {
+  // The bands follow the client area's width; the command field keeps its right margin.
+  void hundredWider() {
     TWindowDriver d;
-    if (ScaleForThisDisplay().Line != 13) QSKIP("only at the stored line height");
-    d.Form->Handle()->resize(297, 248);
+    QtWidget(d.Form)->resize(297, 248);
     QCOMPARE(d.Form->Panel2->Width(), 297);
     QCOMPARE(d.Form->CheckListBox1->Width(), 297);
     QCOMPARE(d.Form->GroupBox2->Width(), 297);
-    QCOMPARE(d.Form->ECmd->Width(), 286);
+    QCOMPARE(d.Form->ECmd->Width(), ForThisDisplay()->CommandWidthAt297);
   }
 
   // Below the height of the two bands the list has no height and the form scrolls them.
@@ -161,16 +190,16 @@ class TLayoutTest : public QObject {
     TWindowDriver d;
     TForm1* f = d.Form;
     const int content = f->Panel2->Height() + f->GroupBox2->Height();
-    f->Handle()->resize(197, content - 20);
+    QtWidget(f)->resize(197, content - 20);
     QVERIFY(f->VertScrollBarVisible());
     QCOMPARE(f->CheckListBox1->Height(), 0);
-    QCOMPARE(f->VertScrollBar()->maximum(), 20);
-    const int bar = f->VertScrollBar()->width();
+    QCOMPARE(QtVertScrollBar(f)->maximum(), 20);
+    const int bar = QtVertScrollBar(f)->width();
     QCOMPARE(f->ClientWidth(), 197 - bar);
-    QCOMPARE(f->GroupBox2->Handle()->geometry(), QRect(0, f->Panel2->Height(), 197 - bar, f->GroupBox2->Height()));
-    f->VertScrollBar()->setValue(20);
-    QCOMPARE(f->GroupBox2->Handle()->mapTo(f->Handle(), QPoint(0, 0)).y(), content - 20 - f->GroupBox2->Height());
-    f->Handle()->resize(197, content);
+    QCOMPARE(QtWidget(f->GroupBox2)->geometry(), QRect(0, f->Panel2->Height(), 197 - bar, f->GroupBox2->Height()));
+    QtVertScrollBar(f)->setValue(20);
+    QCOMPARE(QtWidget(f->GroupBox2)->mapTo(QtWidget(f), QPoint(0, 0)).y(), content - 20 - f->GroupBox2->Height());
+    QtWidget(f)->resize(197, content);
     QVERIFY(!f->VertScrollBarVisible());
     QCOMPARE(f->ClientWidth(), 197);
   }
@@ -181,30 +210,30 @@ class TLayoutTest : public QObject {
     TWindowDriver d;
     TForm1* f = d.Form;
     const int shown = 40;
-    f->Handle()->resize(197, shown);
+    QtWidget(f)->resize(197, shown);
     QVERIFY(f->VertScrollBarVisible());
-    QCOMPARE(f->VertScrollBar()->value(), 0);
-    const auto topOf = [f](TControl* c) { return c->Handle()->mapTo(f->ClientWidget(), QPoint(0, 0)).y(); };
+    QCOMPARE(QtVertScrollBar(f)->value(), 0);
+    const auto topOf = [f](TControl* c) { return QtWidget(c)->mapTo(QtClientWidget(f), QPoint(0, 0)).y(); };
 
     d.Value()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(d.Value(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Command()));
     const int commandBottom = topOf(f->ECmd) + f->ECmd->Height();
-    QCOMPARE(f->VertScrollBar()->value(), std::min(topOf(f->ECmd), commandBottom - shown));
-    const QPoint inWindow = d.Command()->mapTo(f->Handle(), QPoint(0, 0));
+    QCOMPARE(QtVertScrollBar(f)->value(), std::min(topOf(f->ECmd), commandBottom - shown));
+    const QPoint inWindow = d.Command()->mapTo(QtWidget(f), QPoint(0, 0));
     QVERIFY(inWindow.y() >= 0 && inWindow.y() + f->ECmd->Height() <= shown);
 
     QTest::keyClick(d.Command(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Value()));
-    QCOMPARE(f->VertScrollBar()->value(), topOf(f->EFlag));
+    QCOMPARE(QtVertScrollBar(f)->value(), topOf(f->EFlag));
   }
 
   // One click on the scroll bar's down arrow moves the content by a line of the form's text.
   void scrollArrowMovesALine() {
     TWindowDriver d;
     TForm1* f = d.Form;
-    f->Handle()->resize(197, 40);
-    QScrollBar* bar = f->VertScrollBar();
+    QtWidget(f)->resize(197, 40);
+    QScrollBar* bar = QtVertScrollBar(f);
     QVERIFY(f->VertScrollBarVisible());
     QStyleOptionSlider option;
     option.initFrom(bar);
@@ -221,7 +250,7 @@ class TLayoutTest : public QObject {
     QTest::mouseClick(bar, Qt::LeftButton, {}, down.center());
 
     QCOMPARE(bar->value(), f->TextHeight);
-    QCOMPARE(f->TextHeight, ScaleForThisDisplay().Line);
+    QCOMPARE(f->TextHeight, ForThisDisplay()->Line);
   }
 
   // Centred on the rectangle of the whole desktop, from the stored outer size.
@@ -230,9 +259,9 @@ class TLayoutTest : public QObject {
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 205) / 2),
                           desktop.y() + std::max(0, (desktop.height() - 282) / 2));
-    QCOMPARE(d.Form->Handle()->pos(), expected);
-    QVERIFY(d.Form->Handle()->pos() != QPoint(369, 184));
-    QVERIFY(desktop.contains(d.Form->Handle()->pos()));
+    QCOMPARE(QtWidget(d.Form)->pos(), expected);
+    QVERIFY(QtWidget(d.Form)->pos() != QPoint(369, 184));
+    QVERIFY(desktop.contains(QtWidget(d.Form)->pos()));
   }
 };
 

@@ -306,13 +306,15 @@ class TStressTest : public QObject {
       Window->Value()->setSelection(start, Utf16Offset(Model.Text, to) - start);
     }
     QTest::keyClick(Window->Value(), Qt::Key_V, Qt::ControlModifier);
-    // An empty clipboard with nothing selected pastes nothing.
-    const bool taken = (clip.isEmpty() && from == to) || Model.Replace(from, to, clip);
+    // An empty clipboard pastes nothing, over a selection too.
+    const bool taken = !clip.isEmpty() && Model.Replace(from, to, clip);
     Log(QString("paste %1 over %2..%3 -> %4%5")
             .arg(Shown(clip))
             .arg(from)
             .arg(to)
-            .arg(Shown(Model.Text), taken ? "" : " (too long: refused)"));
+            .arg(Shown(Model.Text), taken            ? ""
+                                    : clip.isEmpty() ? " (no text: nothing)"
+                                                     : " (too long: refused)"));
   }
 
   void Cut() {

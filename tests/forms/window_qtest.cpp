@@ -9,6 +9,7 @@
 
 #include "QtTestSupport.h"
 #include "WindowDriver.h"
+#include "controls/qt/QtAccess.h"
 
 using testsupport::TWindowDriver;
 
@@ -25,10 +26,10 @@ class TWindowTest : public QObject {
       auto* control = dynamic_cast<TControl*>(d.Form->Components(i));
       if (!control) continue;
       const QString name = QString::fromStdString(control->Name());
-      QCOMPARE(control->Handle()->toolTip(), expected.value(name));
-      if (expected.contains(name)) QCOMPARE(control->Handle()->toolTipDuration(), 2500);
+      QCOMPARE(QtWidget(control)->toolTip(), expected.value(name));
+      if (expected.contains(name)) QCOMPARE(QtWidget(control)->toolTipDuration(), 2500);
     }
-    QCOMPARE(d.Form->Handle()->toolTip(), QString());
+    QCOMPARE(QtWidget(d.Form)->toolTip(), QString());
     QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
   }
 
@@ -43,7 +44,7 @@ class TWindowTest : public QObject {
 
   void tabOrderAndFirstFocus() {
     TWindowDriver d;
-    QVERIFY(QTest::qWaitForWindowActive(d.Form->Handle()));
+    QVERIFY(QTest::qWaitForWindowActive(QtWidget(d.Form)));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.Flags()));
     QCOMPARE(d.Form->CheckListBox1->ItemIndex(), -1);
     QTest::keyClick(d.Flags(), Qt::Key_Space);
@@ -84,7 +85,7 @@ class TWindowTest : public QObject {
 
   void contextMenu() {
     TWindowDriver d;
-    QMenu* menu = d.Form->PopupMenu1->Handle();
+    QMenu* menu = QtMenu(d.Form->PopupMenu1);
     QStringList items;
     for (QAction* a : menu->actions()) items << (a->isSeparator() ? QString("-") : a->text());
     QCOMPARE(items, (QStringList{"&Select All", "&Deselect All", "-", "&Cancel"}));
@@ -119,8 +120,8 @@ class TWindowTest : public QObject {
     QCOMPARE(d.Value()->palette().color(QPalette::Base), QColor(20, 20, 20));
     QCOMPARE(d.Value()->palette().color(QPalette::Text), QColor(230, 230, 230));
     QCOMPARE(d.Command()->palette().color(QPalette::Base), QColor(40, 40, 40));
-    QCOMPARE(d.Form->Panel2->Handle()->palette().color(QPalette::Window), QColor(40, 40, 40));
-    QCOMPARE(d.Form->Label1->Handle()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(QtWidget(d.Form->Panel2)->palette().color(QPalette::Window), QColor(40, 40, 40));
+    QCOMPARE(QtWidget(d.Form->Label1)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     d.PasteOverAll("abc");
     QVERIFY(d.Red());
     QApplication::setPalette(before);
@@ -130,17 +131,17 @@ class TWindowTest : public QObject {
 
   void looks() {
     TWindowDriver d;
-    auto* label = static_cast<QLabel*>(d.Form->Label1->Handle());
+    auto* label = static_cast<QLabel*>(QtWidget(d.Form->Label1));
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QVERIFY(label->font().underline());
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(static_cast<QFrame*>(d.Form->Panel2->Handle())->frameShape(), QFrame::NoFrame);
-    QCOMPARE(static_cast<QGroupBox*>(d.Form->GroupBox1->Handle())->title(), QString("DM Flags"));
-    QCOMPARE(static_cast<QGroupBox*>(d.Form->GroupBox2->Handle())->title(), QString("Command line"));
+    QCOMPARE(static_cast<QFrame*>(QtWidget(d.Form->Panel2))->frameShape(), QFrame::NoFrame);
+    QCOMPARE(static_cast<QGroupBox*>(QtWidget(d.Form->GroupBox1))->title(), QString("DM Flags"));
+    QCOMPARE(static_cast<QGroupBox*>(QtWidget(d.Form->GroupBox2))->title(), QString("Command line"));
     QCOMPARE(d.Value()->accessibleName(), QString("DM Flags"));
     QCOMPARE(d.Command()->accessibleName(), QString("Command line"));
-    QCOMPARE(d.Form->Handle()->windowTitle(), QString("Varnok dmflags"));
+    QCOMPARE(QtWidget(d.Form)->windowTitle(), QString("Varnok dmflags"));
     QCOMPARE(d.Value()->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
     QStringList labels;
     for (const std::string& item : d.Form->CheckListBox1->Items()) labels << QString::fromStdString(item);

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "ApplicationHost.h"
-#include "Form.h"
+#include "controls/Application.h"
+#include "controls/ApplicationHost.h"
+#include "controls/Form.h"
 
 namespace testsupport {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "ClassInfo.h"
-#include "Component.h"
-#include "Exceptions.h"
+#include "controls/core/ClassInfo.h"
+#include "controls/core/Component.h"
+#include "controls/core/Exceptions.h"
 
 class TTestPopupMenu;
 

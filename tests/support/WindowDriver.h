@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "CommandLine.h"
 #include "Flags.h"
+#include "controls/Application.h"
+#include "controls/core/CommandLine.h"
+#include "controls/qt/QtAccess.h"
 #include "main.h"
 
 namespace testsupport {
@@ -60,11 +61,11 @@ class TWindowDriver {
 
   TForm1* const Form;
 
-  QWidget* Window() const { return Form->Handle(); }
-  QLineEdit* Value() const { return static_cast<QLineEdit*>(Form->EFlag->Handle()); }
-  QLineEdit* Command() const { return static_cast<QLineEdit*>(Form->ECmd->Handle()); }
-  QListWidget* Flags() const { return static_cast<QListWidget*>(Form->CheckListBox1->Handle()); }
-  QMenu* Menu() const { return Form->PopupMenu1->Handle(); }
+  QWidget* Window() const { return QtWidget(Form); }
+  QLineEdit* Value() const { return static_cast<QLineEdit*>(QtWidget(Form->EFlag)); }
+  QLineEdit* Command() const { return static_cast<QLineEdit*>(QtWidget(Form->ECmd)); }
+  QListWidget* Flags() const { return static_cast<QListWidget*>(QtWidget(Form->CheckListBox1)); }
+  QMenu* Menu() const { return QtMenu(Form->PopupMenu1); }
 
   // What the controls hold, as the form's code reads them.
   QString ValueText() const { return QString::fromStdString(Form->EFlag->Text()); }

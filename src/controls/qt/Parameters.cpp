@@ -1,0 +1,5 @@
+#include <QCoreApplication>
+
+#include "Native.h"
+
+std::string ProgramFilePath() { return QCoreApplication::applicationFilePath().toStdString(); }
