@@ -3,6 +3,7 @@
 #   scripts/deps.sh run    what building and running the window needs
 #   scripts/deps.sh test   that, and what the tests, the sanitizer build and the fuzzers need
 #   scripts/deps.sh lint   what the lint step needs
+#   scripts/deps.sh windows  what the Windows build, its tests under Wine and its packages need
 # A normal user installs through sudo; without sudo the script says what root has to run.
 # apt-get's own output is kept in a log and shown only when the installation fails.
 set -euo pipefail
@@ -23,13 +24,25 @@ test_packages=(
   openarena-server qstat
   dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 procps
 )
+# mingw-w64 with the posix threads variant of its compilers; GoogleTest's sources and the JSON
+# headers are compiled for Windows; Wine runs the tests, Xvfb, openbox and the X tools give the
+# window a desktop there, with its font from fonts-wine; NSIS makes the installer.
+windows_packages=(
+  cmake ninja-build
+  mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  libgtest-dev nlohmann-json3-dev
+  wine wine64 fonts-wine nsis
+  xvfb xauth xdotool xclip x11-utils imagemagick openbox
+  openarena-server procps
+)
 
 case ${1:-run} in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   lint) packages=(clang-format shellcheck git) ;;
+  windows) packages=("${windows_packages[@]}") ;;
   *)
-    echo "usage: scripts/deps.sh [run|test|lint]" >&2
+    echo "usage: scripts/deps.sh [run|test|lint|windows]" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build's suite, the same suite built with
-# AddressSanitizer, UndefinedBehaviorSanitizer and leak checking, and the fuzz targets over
-# their corpora and for a bounded time. Installs the Debian packages it needs first.
+# AddressSanitizer, UndefinedBehaviorSanitizer and leak checking, the fuzz targets over
+# their corpora and for a bounded time, and the Windows build with its tests under Wine.
+# Installs the Debian packages it needs first.
 # Environment: VARNOK_JOBS (parallel build and test jobs, default the number of processors),
 # FUZZ_SECONDS (fuzzing time of each target, default 20).
 set -euo pipefail
@@ -21,4 +22,6 @@ echo "== sanitizer build"
 
 echo "== fuzzing"
 "$here/fuzz/run.sh" "${FUZZ_SECONDS:-20}"
+echo "== windows"
+"$here/scripts/windows.sh" test
 echo "== all tests passed"
