@@ -1,3 +1,5 @@
+enable_language(RC)
+
 # The resources of a Windows program: MAINICON (the project's icon), a VERSIONINFO record with
 # the program's name and version, and the manifest (common controls 6 for visual styles,
 # per-monitor DPI awareness, no elevation).

@@ -96,18 +96,18 @@ inline constexpr TRow WindowReviewActions[] = {
     {"a paste of an empty text changes nothing", "type:7, paste-over-all:", {"07", false, 7, "set dmflags 7"}},
     {"shift insert pastes the same way", "shift-insert-over-all:$1F", {"$1F", false, 31, "set dmflags 31"}},
     {"shift insert refuses an overlong paste whole", "shift-insert-over-all:12345678901", {"0", false, 0, ""}},
-    {"Ctrl+Home at start selects the first item", "list-key:Ctrl+Home, space-in-list",
+    {"Ctrl+Home at start selects the first item",
+     "list-key:Ctrl+Home, space-in-list",
      {"1", false, 1, "set dmflags 1"}},
     {"PageUp at start selects the first item", "list-key:PageUp, space-in-list", {"1", false, 1, "set dmflags 1"}},
     {"Down at start selects the second item", "list-key:Down, space-in-list", {"2", false, 2, "set dmflags 2"}},
-    {"End selects the last item", "list-key:End, space-in-list",
-     {"1048576", false, 1048576, "set dmflags 1048576"}},
+    {"End selects the last item", "list-key:End, space-in-list", {"1048576", false, 1048576, "set dmflags 1048576"}},
 };
 
 // The command field takes nothing from the user: typed, composed, pasted, cut or deleted.
 inline constexpr const char* CommandFieldScripts[] = {
-    "type-in-command:5",     "commit-in-command:5",   "paste-in-command:5",
-    "cut-in-command",        "delete-in-command",     "backspace-in-command",
+    "type-in-command:5", "commit-in-command:5", "paste-in-command:5",
+    "cut-in-command",    "delete-in-command",   "backspace-in-command",
 };
 
 }  // namespace behaviour

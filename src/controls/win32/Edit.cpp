@@ -35,7 +35,6 @@ void TEdit::SetText(const std::string& text) {
   if (FNative) {
     // The field reports this write back as a change; it then equals the stored text and is not
     // raised a second time.
-    FWrittenLength = static_cast<int>(win32::Widen(text).size());
     FNative->Edit->SetText(text);
   }
   Raise(OnChange);

@@ -3,6 +3,8 @@
 #include "Win32Native.h"
 #include <windowsx.h>
 // clang-format on
+#include <algorithm>
+
 #include "Win32Text.h"
 
 namespace win32 {
@@ -100,8 +102,11 @@ void TNativeEdit::Paste(const std::wstring& text) {
   if (line.empty()) return;
   DWORD start = 0, end = 0;
   SendMessageW(FWindow, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const std::wstring before = WideText();
-  const int length = static_cast<int>(before.size() - (end - start) + line.size());
+  std::wstring after = WideText();
+  after.replace(start, end - start, line);
+  // The limit counts characters: a character beyond U+FFFF is two UTF-16 units.
+  const int length =
+      static_cast<int>(std::count_if(after.begin(), after.end(), [](wchar_t c) { return c < 0xDC00 || c > 0xDFFF; }));
   if (FHooks.AcceptsLength && !FHooks.AcceptsLength(length)) {
     MessageBeep(MB_OK);
     return;

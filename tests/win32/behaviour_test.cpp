@@ -97,8 +97,8 @@ TKey KeyNamed(std::string name) {
     }
   }
   static const std::pair<const char*, WORD> named[] = {
-      {"Return", VK_RETURN}, {"Home", VK_HOME}, {"End", VK_END},     {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},
-      {"Up", VK_UP},         {"Down", VK_DOWN}, {"Left", VK_LEFT},   {"Right", VK_RIGHT},   {"Backspace", VK_BACK},
+      {"Return", VK_RETURN}, {"Home", VK_HOME},     {"End", VK_END},     {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},
+      {"Up", VK_UP},         {"Down", VK_DOWN},     {"Left", VK_LEFT},   {"Right", VK_RIGHT},   {"Backspace", VK_BACK},
       {"Delete", VK_DELETE}, {"Insert", VK_INSERT}, {"Space", VK_SPACE}, {"Escape", VK_ESCAPE}, {"Menu", VK_APPS},
   };
   for (const auto& [text, vk] : named)
@@ -441,7 +441,8 @@ TEST_P(CommandFieldTest, ChangesOnlyByTheFormsWrites) {
 INSTANTIATE_TEST_SUITE_P(Table, CommandFieldTest, testing::ValuesIn(behaviour::CommandFieldScripts),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name;
-                           for (char c : std::string(info.param)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           for (char c : std::string(info.param))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
 
