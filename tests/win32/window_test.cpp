@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Win32Control.h"
-
 #include "Win32Text.h"
 #include "main.h"
 
@@ -138,6 +137,24 @@ TEST(WindowTest, TabOrder) {
   EXPECT_EQ(GetFocus(), command);
   w.Key(VK_TAB, true);
   EXPECT_EQ(GetFocus(), value);
+}
+
+// A value of the field's full length is shown whole, with the caret at its end or at its start:
+// the field's 2-pixel frame and 1-pixel margins leave the 60 pixels that ten digits take.
+TEST(WindowTest, TheLongestValueIsShownWhole) {
+  TWindow w;
+  HWND value = TWindow::WindowOf(w.Form->EFlag);
+  w.Form->EFlag->SetText("2147483647");
+  for (const int caret : {10, 0}) {
+    SendMessageW(value, EM_SETSEL, static_cast<WPARAM>(caret), caret);
+    SendMessageW(value, EM_SCROLLCARET, 0, 0);
+    TWindow::Pump();
+    EXPECT_EQ(LOWORD(SendMessageW(value, EM_POSFROMCHAR, 0, 0)), 1) << "caret at " << caret;
+    EXPECT_EQ(LOWORD(SendMessageW(value, EM_POSFROMCHAR, 9, 0)), 55) << "caret at " << caret;
+  }
+  RECT client;
+  GetClientRect(value, &client);
+  EXPECT_EQ(client.right, 62);
 }
 
 struct TPress {

@@ -80,8 +80,12 @@ void TControl::ApplyGeometry() {
 void TControl::ApplyFont() {
   if (FParentFont && FParent) FFont.Copy(FParent->FFont);
   if (!FNative) return;
-  FNative->Font = win32::FontOf(win32::WindowsFace(FFont.Name()), FFont.Height(), FFont.Style());
-  SendMessageW(FNative->Window, WM_SETFONT, reinterpret_cast<WPARAM>(FNative->Font), TRUE);
+  HFONT font = win32::FontOf(win32::WindowsFace(FFont.Name()), FFont.Height(), FFont.Style());
+  // A change of colour alone keeps the font, and the window keeps its layout.
+  if (font != FNative->Font) {
+    FNative->Font = font;
+    SendMessageW(FNative->Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
   ApplyColor();
 }
 

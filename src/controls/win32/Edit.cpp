@@ -51,9 +51,9 @@ void TEdit::AdjustSize() {
   if (!FNative) return;
   // A classic field: a 2-pixel sunken frame and a 1-pixel margin on each side of the text, so
   // that a value of the field's full length is shown whole; the field is one line of its font
-  // high, plus the frame and the margins (13 + 8 = 21 at 96 dpi).
-  const int dpi = win32::DpiOf(win32::FormWindowOf(this));
-  FNative->Edit->SetMargins(MulDiv(1, dpi, 96));
+  // high, plus the frame and the margins (13 + 8 = 21 at 96 dpi). The edit control keeps a
+  // 1-pixel inset inside a sunken frame itself, which is that margin, so it gets none of its own.
+  FNative->Edit->SetMargins(0);
   FNative->Edit->SetMaxLength(FMaxLength);
   if (!FAutoSize) return;
   const int line = win32::LineHeightOf(FNative->Font ? FNative->Font : win32::FontOf("MS Sans Serif", -11, 0));

@@ -92,6 +92,7 @@ void TNativeEdit::SetColors(unsigned text, unsigned background) {
 }
 
 void TNativeEdit::SetMargins(int pixels) {
+  FMargins = pixels;
   SendMessageW(FWindow, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(pixels, pixels));
 }
 
@@ -239,6 +240,13 @@ LRESULT TNativeEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
     case WM_PASTE:
       PasteFromClipboard();
       return 0;
+    case WM_SETFONT: {
+      // A new font gives the field the font's own margins; it keeps its own.
+      const LRESULT result = DefSubclassProc(FWindow, message, wParam, lParam);
+      if (FMargins >= 0)
+        SendMessageW(FWindow, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(FMargins, FMargins));
+      return result;
+    }
     case WM_CUT:
     case WM_CLEAR:
     case WM_UNDO:

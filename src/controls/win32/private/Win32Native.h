@@ -188,6 +188,7 @@ class TNativeEdit {
   bool FWriting = false;       // the owner's write or the field's own paste is under way
   std::wstring FOwnText;       // a read-only field's text as the owner last wrote it
   wchar_t FHighSurrogate = 0;  // the first half of a typed character beyond U+FFFF
+  int FMargins = -1;           // the text's margins in pixels, or -1 for the font's own
   unsigned FText = 0x80000008, FBackground = 0x80000005;
 };
 
