@@ -3,6 +3,8 @@
 
 #include "controls/ApplicationHost.h"
 
+#include <cstdio>
+
 #include "Native.h"
 #include "Win32CommandLine.h"
 #include "Win32Control.h"
@@ -33,6 +35,12 @@ void TApplicationHost::Finish(int) {
 }
 
 int RunApplication(const TProgramInfo& program, int argc, char** argv, int (*winMain)()) {
+  // Without a desktop to open windows on (no window station, or under Wine no display) the
+  // program says so in one line and ends as a start that failed.
+  if (!win32::ParkingWindow()) {
+    std::fprintf(stderr, "%s: no window can be opened on this desktop\n", program.Name);
+    return controls::ExitStartFailed;
+  }
   TApplicationHost host(program, argc, argv);
   const int code = winMain();
   host.Finish(code);

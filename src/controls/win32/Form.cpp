@@ -11,6 +11,7 @@
 #include "Win32Control.h"
 #include "Win32Text.h"
 #include "controls/core/Events.h"
+#include "controls/core/Exceptions.h"
 #include "controls/core/Layout.h"
 #include "controls/core/Links.h"
 
@@ -22,13 +23,18 @@ constexpr DWORD FormExStyle = WS_EX_CONTROLPARENT;
 TNativeControl* MakeForm(TForm* owner) {
   auto* native = new TNativeControl;
   native->Form = std::make_unique<win32::TNativeForm>();
-  native->Window = native->Form->Create(
+  HWND window = native->Form->Create(
       "", {.Resized = [owner] { TNativeControl::FormResized(owner); },
            .CloseRequested = [owner] { TNativeControl::FormCloseRequested(owner); },
            .DpiChanged = [owner](int dpi, const RECT& rect) { TNativeControl::FormDpiChanged(owner, dpi, rect); },
            .VScroll = [owner](int request) { TNativeControl::FormScrolled(owner, request); },
            .SysColorChanged = [owner] { TNativeControl::FormColorsChanged(owner); },
            .StateChanged = [owner] { TNativeControl::FormStateChanged(owner); }});
+  if (!window) {
+    delete native;
+    throw Exception("The window could not be created");
+  }
+  native->Window = window;
   native->FormClient = std::make_unique<win32::TNativePanel>();
   native->Client = native->FormClient->Create(native->Window);
   native->FormClient->SetBevel(win32::TNativePanel::TBevel::None, win32::TNativePanel::TBevel::None, 0);
