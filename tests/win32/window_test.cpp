@@ -157,6 +157,32 @@ TEST(WindowTest, TheLongestValueIsShownWhole) {
   EXPECT_EQ(client.right, 62);
 }
 
+// Exactly three controls show a hint, with the application's timing: after the pointer has
+// rested 500 ms, for 2500 ms, and at once when it moves on to another control with a hint.
+TEST(WindowTest, Hints) {
+  TWindow w;
+  HWND hints = w.Form->Native()->Hints->Handle();
+  ASSERT_NE(hints, nullptr);
+  EXPECT_EQ(SendMessageW(hints, TTM_GETTOOLCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(hints, TTM_GETDELAYTIME, TTDT_INITIAL, 0), 500);
+  EXPECT_EQ(SendMessageW(hints, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 2500);
+  EXPECT_EQ(SendMessageW(hints, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 0);
+  const auto hint = [&](const TControl* control) {
+    wchar_t text[80] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = TWindow::WindowOf(w.Form);
+    tool.uId = reinterpret_cast<UINT_PTR>(TWindow::WindowOf(control));
+    tool.lpszText = text;
+    SendMessageW(hints, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    return win32::Narrow(text);
+  };
+  EXPECT_EQ(hint(w.Form->Label1), "Email suggestions/comments");
+  EXPECT_EQ(hint(w.Form->EFlag), "Enter flag value");
+  EXPECT_EQ(hint(w.Form->ECmd), "Command line to set the flags");
+  EXPECT_EQ(hint(w.Form->CheckListBox1), "");
+}
+
 struct TPress {
   int X;  // in the list's client area, from the item's leading edge
   bool Toggles;

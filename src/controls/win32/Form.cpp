@@ -10,6 +10,7 @@
 
 #include "Win32Control.h"
 #include "Win32Text.h"
+#include "controls/core/ApplicationRules.h"
 #include "controls/core/Events.h"
 #include "controls/core/Exceptions.h"
 #include "controls/core/Layout.h"
@@ -41,7 +42,7 @@ TNativeControl* MakeForm(TForm* owner) {
   native->ScrollBar = CreateWindowExW(0, L"SCROLLBAR", L"", WS_CHILD | SBS_VERT, 0, 0, 0, 0, native->Window, nullptr,
                                       win32::Instance(), nullptr);
   native->Hints = std::make_unique<win32::TNativeHints>();
-  native->Hints->Create(native->Window);
+  native->Hints->Create(native->Window, controls::HintPauseMs, controls::HintHidePauseMs);
   return native;
 }
 

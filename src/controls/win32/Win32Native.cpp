@@ -384,15 +384,15 @@ TNativeHints::~TNativeHints() {
   if (FWindow && IsWindow(FWindow)) DestroyWindow(FWindow);
 }
 
-void TNativeHints::Create(HWND owner) {
+void TNativeHints::Create(HWND owner, int pauseMs, int hideMs) {
   FOwner = owner;
   FWindow =
       CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, Instance(), nullptr);
-  // The application's hint timing: shown after the pointer rests for 500 ms, hidden after
-  // 2500 ms, and at once when the pointer moves on to another control with a hint.
-  SendMessageW(FWindow, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(500, 0));
-  SendMessageW(FWindow, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(2500, 0));
+  // The application's hint timing: shown after the pointer has rested for pauseMs, hidden after
+  // hideMs, and at once when the pointer moves on to another control with a hint.
+  SendMessageW(FWindow, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(pauseMs, 0));
+  SendMessageW(FWindow, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(hideMs, 0));
   SendMessageW(FWindow, TTM_SETDELAYTIME, TTDT_RESHOW, MAKELPARAM(0, 0));
 }
 

@@ -241,7 +241,7 @@ class TNativeCheckList {
 class TNativeHints {
  public:
   ~TNativeHints();
-  void Create(HWND owner);
+  void Create(HWND owner, int pauseMs, int hideMs);
   void Set(HWND control, const std::string& hint, bool show);
   HWND Handle() const { return FWindow; }
 
