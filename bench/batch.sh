@@ -4,7 +4,8 @@
 # bits. Both read the same generated input in one run, interleaved A B A B so that a drift of
 # the machine's load reaches both alike, once writing to /dev/null and once into a pipe. The
 # script prints the median time of each and the ratio mawk / dmflags (above 1: dmflags is
-# faster), then the peak memory of dmflags on that input and on one very long line.
+# faster). It times --json - against -q - the same way and prints the median of their ratios
+# (the goal: at most 3), then the peak memory of dmflags on that input and on one very long line.
 #
 #   bench/batch.sh [lines] [build-dir]      lines defaults to 4000000, build-dir to build
 # Environment: BATCH_RUNS (timed runs of each program and output, default 5), BATCH_VALUE (the
@@ -37,6 +38,7 @@ seconds() {
     dmflags/null) "$dmflags" -q - <"$input" >/dev/null ;;
     dmflags/pipe) "$dmflags" -q - <"$input" | cat >/dev/null ;;
     dmflags-full/null) "$dmflags" - <"$input" >/dev/null ;;
+    dmflags-json/null) "$dmflags" --json - <"$input" >/dev/null ;;
     mawk/null) mawk '{print "set dmflags " ($1+0)}' <"$input" >/dev/null ;;
     mawk/pipe) mawk '{print "set dmflags " ($1+0)}' <"$input" | cat >/dev/null ;;
   esac
@@ -66,6 +68,15 @@ done
 : >"$work/f"
 for _ in $(seq "$runs"); do seconds dmflags-full null >>"$work/f"; done
 printf '%-28s %10.3f %10s %8s\n' "all three fields, /dev/null" "$(median <"$work/f")" "" ""
+# JSON against -q, interleaved the same way: the ratio of the medians of the rounds' ratios.
+: >"$work/r"
+for _ in $(seq "$runs"); do
+  q=$(seconds dmflags null)
+  j=$(seconds dmflags-json null)
+  echo "$q $j" >>"$work/r"
+done
+printf '%-28s %10.3f %10s %8s\n' "--json, /dev/null" "$(awk '{ print $2 }' "$work/r" | median)" "" ""
+printf '%-28s %10s %10s %8.2f\n' "--json / -q (goal <= 3)" "" "" "$(awk '{ print $2 / $1 }' "$work/r" | median)"
 
 echo
 rss() { /usr/bin/time -q -f %M -o "$work/rss" "$@" >/dev/null 2>&1 || true; cat "$work/rss"; }

@@ -14,6 +14,11 @@ set(CPACK_PACKAGE_VENDOR "Varnok developers")
 set(CPACK_PACKAGE_CONTACT "Varnok developers <packages@varnok.example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://varnok.example.org/")
+# Each package's first description line is its own synopsis. CPack would otherwise put the
+# project's one-line description in front of every package's text, so that it became the
+# synopsis of both and pushed each package's own down into the long description; an empty
+# summary (which CPack takes as set) keeps it out.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VARNOK_STRIP "${CMAKE_STRIP}")

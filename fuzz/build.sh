@@ -3,6 +3,8 @@
 # folder given as the first argument (build/fuzz by default): a CMake build with VARNOK_FUZZ on,
 # compiled by clang, without the window, so that no Qt and no display is involved.
 #   fuzz/build.sh [OUTPUT_FOLDER]
+# Environment: VARNOK_JOBS (parallel build jobs, default the number of processors), CXX_FUZZ
+# (the compiler, default clang++-14).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,7 +24,7 @@ cmake -S "$repo" -B "$out" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE
 rm -f "$out.configure.log"
 targets=$(sed -n 's/^varnok_add_fuzz_target(\([a-z]*\) .*/\1_fuzz/p' "$repo/fuzz/CMakeLists.txt")
 # shellcheck disable=SC2086 # one word per target
-cmake --build "$out" --parallel "$(nproc)" --target $targets
+cmake --build "$out" --parallel "${VARNOK_JOBS:-$(nproc)}" --target $targets
 # The targets where run.sh looks for them: directly in the output folder.
 for target in $targets; do ln -sf "fuzz/$target" "$out/$target"; done
 echo "fuzz targets in $out"

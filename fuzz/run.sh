@@ -7,19 +7,20 @@
 #   fuzz/run.sh [SECONDS_PER_TARGET] [--corpus-only] [--jobs N] [--fork N]
 #     SECONDS_PER_TARGET  time of the fuzzing phase of each target (default 20)
 #     --corpus-only       run the committed corpus only, no fuzzing phase
-#     --jobs N            run N targets at the same time (default: all of them)
+#     --jobs N            run N targets at the same time (default: VARNOK_JOBS, or else all
+#                         of them)
 #     --fork N            fuzz each target in N processes at once (libFuzzer's fork mode), for
 #                         long runs on a machine with cores to spare
-# Environment: FUZZ_BUILD (the build folder, default build/fuzz), FUZZ_TARGETS (names to run,
-# default every target that was built), FUZZ_WORK (scratch folder, default a fresh temporary one,
-# which a passing run removes), FUZZ_RUNS (stop each fuzzing phase after this many executions
-# as well).
+# Environment: VARNOK_JOBS (the default of --jobs, and the build's parallel jobs), FUZZ_BUILD
+# (the build folder, default build/fuzz), FUZZ_TARGETS (names to run, default every target
+# that was built), FUZZ_WORK (scratch folder, default a fresh temporary one, which a passing
+# run removes), FUZZ_RUNS (stop each fuzzing phase after this many executions as well).
 set -uo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=20
 corpus_only=0
-jobs=0
+jobs=${VARNOK_JOBS:-0}
 fork=0
 while (($#)); do
   case $1 in

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing needs, when they are missing.
-#   scripts/deps.sh run    what building and running the window needs
+#   scripts/deps.sh run    what building and running the window needs, and making its packages
+#   scripts/deps.sh cli    what building the command-line program alone needs (no Qt)
 #   scripts/deps.sh test   that, and what the tests, the sanitizer build and the fuzzers need
 #   scripts/deps.sh lint   what the lint step needs
 #   scripts/deps.sh windows  what the Windows build, its tests under Wine and its packages need
@@ -8,17 +9,21 @@
 # apt-get's own output is kept in a log and shown only when the installation fails.
 set -euo pipefail
 
+cli_packages=(build-essential cmake ninja-build)
+# cpack -G DEB reads the programs' library dependencies with dpkg-shlibdeps (dpkg-dev) and
+# checks the files it packs with file.
 run_packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev nlohmann-json3-dev
+  "${cli_packages[@]}" pkg-config
+  qt6-base-dev libgl-dev libglib2.0-dev libxcb1-dev
   fonts-dejavu-core fonts-dejavu-extra
+  dpkg-dev file
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev qt6-base-private-dev
+  libgtest-dev libbenchmark-dev qt6-base-private-dev nlohmann-json3-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth x11-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
+  xvfb xauth x11-utils x11-xserver-utils xdotool libx11-dev libxdamage-dev libxfixes-dev imagemagick
   openbox metacity
-  desktop-file-utils appstream dpkg-dev file lintian
+  desktop-file-utils appstream lintian
   xclip dbus-x11 weston qt6-wayland
   mawk time
   openarena-server qstat
@@ -38,11 +43,12 @@ windows_packages=(
 
 case ${1:-run} in
   run) packages=("${run_packages[@]}") ;;
+  cli) packages=("${cli_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   lint) packages=(clang-format shellcheck git) ;;
   windows) packages=("${windows_packages[@]}") ;;
   *)
-    echo "usage: scripts/deps.sh [run|test|lint|windows]" >&2
+    echo "usage: scripts/deps.sh [run|cli|test|lint|windows]" >&2
     exit 2
     ;;
 esac

@@ -11,7 +11,8 @@ cd "$repo"
 
 clang_format=$(command -v clang-format-14 || command -v clang-format)
 mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
-mapfile -t scripts < <(git ls-files '*.sh')
+# CI's own entry point is a shell script without the suffix.
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
 
 if [[ ${1:-} == --fix ]]; then
   "$clang_format" -i "${sources[@]}"

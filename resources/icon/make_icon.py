@@ -4,8 +4,11 @@
 The picture is a rounded dark-blue tile holding three rows of a check list: a check box and a
 label bar per row, the first and last rows ticked. The ICO holds exactly one 32x32 image at
 24 bits per pixel with a 1-bit AND mask, because that is the one format the window shell loads.
-The PNGs carry the same pixels, with the mask turned into full or no transparency, scaled up by
-whole pixels so the desktop shows the same picture at every size.
+The 32-pixel PNG carries the same pixels, with the mask turned into full or no transparency. The
+larger PNGs are drawn from the same design at their own size: the tile, the boxes, the tick and
+the label bars are shapes in the 32-unit design square, sampled several times in every pixel and
+given soft edges, so that a 256-pixel icon is as sharp as a 32-pixel one instead of a blocky
+enlargement.
 
 The outputs are committed next to this script, so a build never needs Python. Run it again
 after changing the picture:  python3 resources/icon/make_icon.py
@@ -95,6 +98,82 @@ def DrawPicture():
     return colours, opaque
 
 
+# The tick as a stroke through the interior of a box (interior units, 0..5), for the sizes that
+# are drawn as shapes rather than pixels.
+TickStroke = ((0.55, 2.55), (1.6, 4.0), (4.6, 0.45))
+TickWidth = 1.25
+# Samples per pixel along each axis when a larger size is drawn from the shapes.
+Subsamples = 4
+
+
+def InsideRoundedSquareAt(u, v, inset, radius):
+    """Tells whether the design point (u, v) lies in the rounded square shrunk by inset."""
+    low, high = inset + radius, Size - inset - radius
+    cu = min(max(u, low), high)
+    cv = min(max(v, low), high)
+    return (u - cu) ** 2 + (v - cv) ** 2 <= radius ** 2
+
+
+def DistanceToSegment(u, v, a, b):
+    (au, av), (bu, bv) = a, b
+    du, dv = bu - au, bv - av
+    t = max(0.0, min(1.0, ((u - au) * du + (v - av) * dv) / (du * du + dv * dv)))
+    pu, pv = au + t * du, av + t * dv
+    return ((u - pu) ** 2 + (v - pv) ** 2) ** 0.5
+
+
+def ColourAt(u, v):
+    """The design's colour at point (u, v) of the 32-unit square, or None outside the tile."""
+    if not InsideRoundedSquareAt(u, v, 0, TileRadius):
+        return None
+    for top, ticked, labelRight in Rows:
+        if BoxLeft <= u < BoxLeft + BoxSize and top <= v < top + BoxSize:
+            if not (BoxLeft + 1 <= u < BoxLeft + BoxSize - 1 and top + 1 <= v < top + BoxSize - 1):
+                return BoxEdgeColour
+            if ticked:
+                iu, iv = u - BoxLeft - 1, v - top - 1
+                near = min(DistanceToSegment(iu, iv, TickStroke[i], TickStroke[i + 1])
+                           for i in range(len(TickStroke) - 1))
+                if near <= TickWidth / 2:
+                    return TickColour
+            return BoxFillColour
+        labelTop = top + 2
+        if LabelLeft <= u < labelRight + 1 and labelTop <= v < labelTop + 3:
+            return LabelColour
+    if not InsideRoundedSquareAt(u, v, 1, TileRadius - 1):
+        return OutlineColour
+    if not InsideRoundedSquareAt(u, v - 1, 1, TileRadius - 1):
+        return HighlightColour
+    return Blend(TileTopColour, TileBottomColour, min(max((v - 0.5) / (Size - 1), 0.0), 1.0))
+
+
+def DrawPictureAt(size):
+    """Draws the design at size pixels: rows of (r, g, b, alpha), each pixel the mean of its
+    samples, with the colour weighted by coverage so that edges blend into transparency."""
+    pixels = []
+    step = Size / size / Subsamples
+    for y in range(size):
+        row = []
+        for x in range(size):
+            total = [0.0, 0.0, 0.0]
+            covered = 0
+            for sy in range(Subsamples):
+                for sx in range(Subsamples):
+                    colour = ColourAt((x * Subsamples + sx + 0.5) * step, (y * Subsamples + sy + 0.5) * step)
+                    if colour is None:
+                        continue
+                    covered += 1
+                    for i in range(3):
+                        total[i] += colour[i]
+            if covered == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                alpha = round(255 * covered / (Subsamples * Subsamples))
+                row.append(tuple(round(c / covered) for c in total) + (alpha,))
+        pixels.append(row)
+    return pixels
+
+
 def IcoBytes(colours, opaque):
     xorRowBytes = (Size * 3 + 3) // 4 * 4
     andRowBytes = (Size + 31) // 32 * 4
@@ -126,18 +205,26 @@ def PngChunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def PngBytes(colours, opaque, size):
-    scale = size // Size
+def PngBytes(pixels):
+    """A PNG of rows of (r, g, b, alpha) pixels."""
+    size = len(pixels)
     raw = bytearray()
-    for y in range(size):
+    for row in pixels:
         raw.append(0)
-        for x in range(size):
-            sx, sy = x // scale, y // scale
-            r, g, b = colours[sy][sx]
-            raw += bytes((r, g, b, 255 if opaque[sy][sx] else 0))
+        for pixel in row:
+            raw += bytes(pixel)
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + PngChunk(b"IHDR", header)
             + PngChunk(b"IDAT", zlib.compress(bytes(raw), 9)) + PngChunk(b"IEND", b""))
+
+
+def PixelsAt(colours, opaque, size):
+    """The picture at size pixels: the drawn pixels themselves at the design size, the shapes
+    drawn afresh at every larger one."""
+    if size == Size:
+        return [[colours[y][x] + ((255,) if opaque[y][x] else (0,)) if opaque[y][x] else (0, 0, 0, 0)
+                 for x in range(Size)] for y in range(Size)]
+    return DrawPictureAt(size)
 
 
 def Write(path, data):
@@ -152,7 +239,7 @@ def Main():
     Write(os.path.join(here, "MAINICON.ico"), IcoBytes(colours, opaque))
     for size in PngSizes:
         folder = os.path.join(here, "hicolor", f"{size}x{size}", "apps")
-        Write(os.path.join(folder, AppId + ".png"), PngBytes(colours, opaque, size))
+        Write(os.path.join(folder, AppId + ".png"), PngBytes(PixelsAt(colours, opaque, size)))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #pragma once
 // Finding a flag by the name a user types. Names are the twelve labels of the flag model,
-// matched without regard to ASCII case and with blanks, hyphens and underscores alike, so that
-// "No Armor", "no-armor" and "NO_ARMOR" all name the same flag.
+// matched without regard to ASCII case, with blanks, hyphens and underscores alike, blanks
+// around the name dropped and a run of them counted as one, so that "No Armor", "no-armor",
+// "NO_ARMOR", " no  armor " and "no - armor" all name the same flag.
 
 #include <optional>
 #include <string>

@@ -6,44 +6,15 @@
 
 #include "Flags.h"
 #include "RconPassword.h"
+#include "Report.h"
 #include "ServerQuery.h"
 #include "StatusReply.h"
 #include "System.h"
 #include "Text.h"
 #include "TextQuoting.h"
-#include "ValueReport.h"
 
 namespace cli {
 namespace {
-
-constexpr std::string_view ProgramName = "dmflags";
-constexpr int ExitDone = 0;
-constexpr int ExitInvalid = 2;
-
-constexpr std::chrono::milliseconds MinTimeout{50};
-constexpr std::chrono::milliseconds MaxTimeout{60000};
-
-// Seconds with at most three decimals, "1.5" or "2": the whole text or nothing.
-std::optional<std::chrono::milliseconds> ReadSeconds(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 2 || fraction.size() > 3) return std::nullopt;
-  if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
-  long milliseconds = 0;
-  for (char c : whole) {
-    if (c < '0' || c > '9') return std::nullopt;
-    milliseconds = milliseconds * 10 + (c - '0');
-  }
-  milliseconds *= 1000;
-  long scale = 100;
-  for (char c : fraction) {
-    if (c < '0' || c > '9') return std::nullopt;
-    milliseconds += (c - '0') * scale;
-    scale /= 10;
-  }
-  return std::chrono::milliseconds(milliseconds);
-}
 
 std::string SecondsText(std::chrono::milliseconds time) {
   std::string text = std::to_string(time.count() / 1000);
@@ -179,44 +150,6 @@ std::optional<Failure> AskStatus(std::string_view name, const std::vector<Server
   return std::nullopt;
 }
 
-// The value that --apply sends: the flags of the start value (the user's VALUE, or else what the
-// server holds) after the switches, and the server's own bits outside the flag table, which
-// nobody asked to change, unless --drop-unknown drops them.
-struct Plan {
-  std::int32_t Start = 0;
-  std::int32_t Result = 0;
-  std::int32_t Kept = 0;
-  std::int32_t Dropped = 0;
-};
-
-Plan MakePlan(std::int32_t current, std::optional<std::int32_t> typed, const std::vector<FlagSwitch>& switches,
-              bool dropUnknown) {
-  Plan plan;
-  plan.Start = typed.value_or(current);
-  flags::FlagMarks marks = flags::DecodeFlags(plan.Start);
-  for (const FlagSwitch& s : switches) marks[s.Flag] = s.On;
-  plan.Kept = dropUnknown ? 0 : current & ~flags::AllFlagsValue;
-  plan.Result = flags::EncodeFlags(marks) | plan.Kept;
-  plan.Dropped = (plan.Start | current) & ~flags::AllFlagsValue & ~plan.Result;
-  return plan;
-}
-
-Json ServerJson(std::string_view endpoint, const StatusReply& reply) {
-  Json object;
-  object["server"] = endpoint;
-  object["hostname"] = reply.Hostname ? Json(*reply.Hostname) : Json(nullptr);
-  object["map"] = reply.Map ? Json(*reply.Map) : Json(nullptr);
-  return object;
-}
-
-void WriteHeader(std::string_view endpoint, const StatusReply& reply) {
-  std::cout << "server:  " << endpoint << '\n';
-  // A server's name and map are text from outside, shown escaped on lines of their own.
-  if (reply.Hostname) std::cout << "name:    " << text::EscapeForTerminal(*reply.Hostname) << '\n';
-  if (reply.Map) std::cout << "map:     " << text::EscapeForTerminal(*reply.Map) << '\n';
-  std::cout << "dmflags: " << flags::FormatFlagValue(reply.Dmflags) << '\n';
-}
-
 // Everything one run of a server mode shares.
 class ServerRun {
  public:
@@ -228,12 +161,11 @@ class ServerRun {
   int Run(const std::optional<std::string>& value, const std::vector<FlagSwitch>& switches);
 
  private:
-  int Fail(const Failure& failure, Json object = Json()) const;
+  int Fail(const Failure& failure, JsonText object = JsonText()) const;
   int Query(const ServerStatus& status) const;
   int Preview(const ServerStatus& status, const Plan& plan, std::optional<std::string> input) const;
   int Apply(const ServerStatus& before, const Plan& plan, std::optional<std::string> input,
             const std::string& password) const;
-  Json PlanJson(const ServerStatus& status, const Plan& plan, const std::optional<std::string>& input) const;
   void WritePlan(const ServerStatus& status, const Plan& plan) const;
 
   const ServerRequest& Request;
@@ -243,73 +175,47 @@ class ServerRun {
   std::vector<ServerEndpoint> Endpoints;
 };
 
-int ServerRun::Fail(const Failure& failure, Json object) const {
+int ServerRun::Fail(const Failure& failure, JsonText object) const {
   if (JsonOutput) {
-    if (!object.contains("server")) object["server"] = Request.Server;
-    object["error"] = failure.Message;
-    std::cout << DumpJson(object) << '\n';
+    if (object.Empty()) object.BeginObject().Add("server", Request.Server);
+    object.Add("error", failure.Message).EndObject();
+    std::cout << object.Text() << '\n';
   }
-  std::cout.flush();
-  std::cerr << ProgramName << ": " << failure.Message << '\n';
+  ReportError(failure.Message);
   return failure.Status;
 }
 
 int ServerRun::Query(const ServerStatus& status) const {
   const StatusReply& reply = status.Reply;
   const std::string& endpoint = Endpoints[status.Endpoint].Text;
-  const std::int32_t result = reply.Dmflags & flags::AllFlagsValue;
-  const std::int32_t dropped = reply.Dmflags & ~flags::AllFlagsValue;
   if (JsonOutput) {
-    Json object = ServerJson(endpoint, reply);
-    object["input"] = reply.DmflagsText;
-    object["valid"] = true;
-    object["value"] = reply.Dmflags;
-    object["result"] = result;
-    object["command"] = flags::MakeCommandText(result);
-    object["flags"] = FlagsJson(result);
-    object["dropped"] = dropped;
-    object["droppedBits"] = BitsOf(dropped);
-    std::cout << DumpJson(object) << '\n';
+    std::cout << QueryJson(endpoint, reply).Text() << '\n';
     return ExitDone;
   }
-  if (!Quiet) WriteHeader(endpoint, reply);
-  std::cout << flags::MakeCommandText(result) << '\n';
-  if (Quiet) return ExitDone;
-  WriteFlagsOn(std::cout, result);
-  WriteBitsLine(std::cout, "dropped", dropped, "");
+  const std::int32_t result = SwitchFlags(reply.Dmflags, {});
+  if (Quiet) {
+    std::cout << flags::MakeCommandText(result) << '\n';
+    return ExitDone;
+  }
+  WriteServerHeader(std::cout, endpoint, reply);
+  WriteValueReport(std::cout, result, reply.Dmflags & ~flags::AllFlagsValue);
   return ExitDone;
 }
 
-Json ServerRun::PlanJson(const ServerStatus& status, const Plan& plan, const std::optional<std::string>& input) const {
-  Json object = ServerJson(Endpoints[status.Endpoint].Text, status.Reply);
-  object["before"] = status.Reply.Dmflags;
-  object["input"] = input ? Json(*input) : Json(nullptr);
-  object["valid"] = true;
-  object["value"] = plan.Start;
-  object["result"] = plan.Result;
-  object["command"] = flags::MakeCommandText(plan.Result);
-  object["flags"] = FlagsJson(plan.Result);
-  object["dropped"] = plan.Dropped;
-  object["droppedBits"] = BitsOf(plan.Dropped);
-  object["kept"] = plan.Kept;
-  object["keptBits"] = BitsOf(plan.Kept);
-  return object;
-}
-
 void ServerRun::WritePlan(const ServerStatus& status, const Plan& plan) const {
-  if (!Quiet) WriteHeader(Endpoints[status.Endpoint].Text, status.Reply);
-  std::cout << flags::MakeCommandText(plan.Result) << '\n';
-  if (Quiet) return;
-  WriteFlagsOn(std::cout, plan.Result);
-  WriteBitsLine(std::cout, "kept", plan.Kept, "; the server has them");
-  WriteBitsLine(std::cout, "dropped", plan.Dropped, "");
+  if (Quiet) {
+    std::cout << flags::MakeCommandText(plan.Result) << '\n';
+    return;
+  }
+  WriteServerHeader(std::cout, Endpoints[status.Endpoint].Text, status.Reply);
+  WritePlanReport(std::cout, plan);
 }
 
 int ServerRun::Preview(const ServerStatus& status, const Plan& plan, std::optional<std::string> input) const {
   if (JsonOutput) {
-    Json object = PlanJson(status, plan, input);
-    object["sent"] = false;
-    std::cout << DumpJson(object) << '\n';
+    JsonText object = PlanJson(Endpoints[status.Endpoint].Text, status.Reply, plan, input);
+    object.Add("sent", false).EndObject();
+    std::cout << object.Text() << '\n';
     return ExitDone;
   }
   WritePlan(status, plan);
@@ -319,15 +225,13 @@ int ServerRun::Preview(const ServerStatus& status, const Plan& plan, std::option
 
 int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional<std::string> input,
                      const std::string& password) const {
-  Json object = PlanJson(before, plan, input);
   const std::string& endpoint = Endpoints[before.Endpoint].Text;
+  JsonText object = PlanJson(endpoint, before.Reply, plan, input);
   if (!JsonOutput) WritePlan(before, plan);
   if (plan.Result == before.Reply.Dmflags) {
     if (JsonOutput) {
-      object["sent"] = false;
-      object["after"] = before.Reply.Dmflags;
-      object["held"] = true;
-      std::cout << DumpJson(object) << '\n';
+      object.Add("sent", false).Add("after", before.Reply.Dmflags).Add("held", true).EndObject();
+      std::cout << object.Text() << '\n';
     } else if (!Quiet) {
       std::cout << "the server already holds " << flags::FormatFlagValue(plan.Result) << ": nothing sent\n";
     }
@@ -344,12 +248,11 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
   // differs, nothing is sent, rather than overwrite a change nobody here has seen.
   ServerStatus current;
   if (const std::optional<Failure> failure = AskStatus(endpoint, target, protocol, Settings, current)) {
-    object["sent"] = false;
+    object.Add("sent", false);
     return Fail({failure->Status, "before the change: " + failure->Message}, object);
   }
   if (current.Reply.Dmflags != before.Reply.Dmflags) {
-    object["sent"] = false;
-    object["current"] = current.Reply.Dmflags;
+    object.Add("sent", false).Add("current", current.Reply.Dmflags);
     return Fail(
         {ExitChanged, "the server's value changed from " + flags::FormatFlagValue(before.Reply.Dmflags) + " to " +
                           flags::FormatFlagValue(current.Reply.Dmflags) + " while applying; nothing was sent"},
@@ -374,7 +277,7 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
   };
   const ExchangeResult sent = Exchange(target, {{command}, {command}, isPrint}, Settings);
   WipeSecret(command);
-  object["sent"] = true;
+  object.Add("sent", true);
   if (!JsonOutput && !Quiet) std::cout << "sent to " << endpoint << '\n';
 
   std::optional<std::string> answer;
@@ -382,20 +285,18 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
     const std::optional<std::string_view> text = ReadPrintReply(sent.Reply);
     answer = std::string(TrimLineEnds(text.value_or(std::string_view())));
   }
-  object["rconReply"] = answer ? Json(*answer) : Json(nullptr);
+  object.Add("rconReply", answer);
   const bool refused = answer && SaysPasswordRefused(*answer);
 
   // Ask again, whatever the command's answer said: only the value the server reports
   // afterwards shows whether the change took.
   ServerStatus after;
   if (const std::optional<Failure> failure = AskStatus(endpoint, target, protocol, Settings, after)) {
-    object["after"] = nullptr;
-    object["held"] = nullptr;
+    object.Add("after", nullptr).Add("held", nullptr);
     return Fail({failure->Status, "after the change: " + failure->Message}, object);
   }
-  object["after"] = after.Reply.Dmflags;
   const bool held = after.Reply.Dmflags == plan.Result;
-  object["held"] = held;
+  object.Add("after", after.Reply.Dmflags).Add("held", held);
   if (refused) {
     return Fail({ExitNotTaken, endpoint + " refused the password: " + ShowServerText(*answer) + "; the server holds " +
                                    flags::FormatFlagValue(after.Reply.Dmflags)},
@@ -408,7 +309,7 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
     return Fail({ExitNotTaken, message}, object);
   }
   if (JsonOutput) {
-    std::cout << DumpJson(object) << '\n';
+    std::cout << object.EndObject().Text() << '\n';
   } else if (!Quiet) {
     std::cout << "the server now holds " << flags::FormatFlagValue(after.Reply.Dmflags) << '\n';
   }
@@ -419,26 +320,22 @@ int ServerRun::Run(const std::optional<std::string>& value, const std::vector<Fl
   // Everything the user gave is checked before the first datagram goes out.
   std::optional<std::int32_t> typed;
   if (value) {
-    const flags::FlagValueProblem problem = flags::ExplainFlagValue(*value);
-    if (problem != flags::FlagValueProblem::None) {
+    const Outcome outcome = Evaluate(*value, {});
+    if (!IsValid(outcome)) {
       if (JsonOutput) {
-        std::cout << DumpJson(Json{{"input", *value}, {"valid", false}, {"error", flags::DescribeProblem(problem)}})
-                  << '\n';
-        std::cout.flush();
+        JsonText json;
+        WriteOutcomeJson(json, outcome);
+        std::cout << json.Text() << '\n';
       }
-      std::cerr << ProgramName << ": invalid value " << QuoteForMessage(*value) << ": "
-                << flags::DescribeProblem(problem) << '\n';
+      ReportError(InvalidValueText(outcome));
       return ExitInvalid;
     }
-    typed = flags::ParseFlagValue(*value);
+    typed = outcome.Value;
   }
 
   std::string problem;
   const std::optional<ServerName> name = SplitServerName(Request.Server, problem);
-  if (!name) {
-    std::cerr << ProgramName << ": invalid server " << QuoteForMessage(Request.Server) << ": " << problem << '\n';
-    return ExitInvalid;
-  }
+  if (!name) return Fail({ExitInvalid, "invalid server " + QuoteForMessage(Request.Server) + ": " + problem});
 
   PasswordResult password;
   if (Request.Mode == ServerMode::Apply) {
@@ -451,21 +348,18 @@ int ServerRun::Run(const std::optional<std::string>& value, const std::vector<Fl
     if (Request.PasswordFile) {
       password = ReadPasswordFile(*Request.PasswordFile);
       if (!password.Password) {
-        std::cerr << ProgramName << ": cannot take the password from " << QuoteForMessage(*Request.PasswordFile) << ": "
-                  << password.Problem << '\n';
-        return ExitInvalid;
+        return Fail({ExitInvalid, "cannot take the password from " + QuoteForMessage(*Request.PasswordFile) + ": " +
+                                      password.Problem});
       }
     } else if (const char* variable = std::getenv(std::string(PasswordVariable).c_str())) {
       password = PasswordFromEnvironment(variable);
       if (!password.Password) {
-        std::cerr << ProgramName << ": cannot take the password from " << PasswordVariable << ": " << password.Problem
-                  << '\n';
-        return ExitInvalid;
+        return Fail(
+            {ExitInvalid, "cannot take the password from " + std::string(PasswordVariable) + ": " + password.Problem});
       }
     } else {
-      std::cerr << ProgramName << ": --apply needs the server's rcon password: give --password-file FILE or set "
-                << PasswordVariable << '\n';
-      return ExitInvalid;
+      return Fail({ExitInvalid, "--apply needs the server's rcon password: give --password-file FILE or set " +
+                                    std::string(PasswordVariable)});
     }
   }
   struct Wipe {
@@ -491,76 +385,6 @@ int ServerRun::Run(const std::optional<std::string>& value, const std::vector<Fl
 }
 
 }  // namespace
-
-bool IsServerOption(std::string_view name) {
-  return name == "query" || name == "apply" || name == "password-file" || name == "timeout" || name == "protocol" ||
-         name == "drop-unknown" || name == "password" || name == "rcon-password";
-}
-
-bool ServerOptionTakesArgument(std::string_view name) {
-  return name == "query" || name == "apply" || name == "password-file" || name == "timeout" || name == "protocol";
-}
-
-std::optional<std::string> SetServerOption(ServerRequest& request, std::string_view name,
-                                           std::optional<std::string_view> argument) {
-  // Whatever follows, the password given here is neither used nor repeated in the message.
-  if (name == "password" || name == "rcon-password") {
-    return "the rcon password is never taken from the command line, where other users can read it in the "
-           "process list; give --password-file FILE or set " +
-           std::string(PasswordVariable);
-  }
-  if (name == "drop-unknown") {
-    if (argument) return "option '--drop-unknown' doesn't allow an argument";
-    request.DropUnknown = true;
-    return std::nullopt;
-  }
-  if (!argument) return "option '--" + std::string(name) + "' requires an argument";
-  if (name == "query" || name == "apply") {
-    if (request.Mode != ServerMode::None) return "only one --query or --apply may be given";
-    request.Mode = name == "query" ? ServerMode::Query : ServerMode::Apply;
-    request.Server = std::string(*argument);
-  } else if (name == "password-file") {
-    request.PasswordFile = std::string(*argument);
-  } else if (name == "timeout") {
-    const std::optional<std::chrono::milliseconds> timeout = ReadSeconds(*argument);
-    if (!timeout || *timeout < MinTimeout || *timeout > MaxTimeout) {
-      return "invalid timeout " + QuoteForMessage(*argument) + ": give seconds from 0.05 to 60, such as 1.5";
-    }
-    request.Timeout = *timeout;
-  } else if (name == "protocol") {
-    if (*argument == "getstatus") {
-      request.Protocol = StatusProtocol::GetStatus;
-    } else if (*argument == "status") {
-      request.Protocol = StatusProtocol::Status;
-    } else if (*argument == "auto") {
-      request.Protocol = StatusProtocol::Auto;
-    } else {
-      return "invalid protocol " + QuoteForMessage(*argument) + ": give getstatus, status or auto";
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> CheckServerOptions(const ServerRequest& request, bool list,
-                                              const std::optional<std::string>& value, bool anySwitches) {
-  if (request.Mode == ServerMode::None) {
-    if (request.PasswordFile) return "--password-file belongs to --apply";
-    if (request.Timeout || request.Protocol || request.DropUnknown) {
-      return "--timeout, --protocol and --drop-unknown need --query or --apply";
-    }
-    return std::nullopt;
-  }
-  if (list) return "--list cannot be combined with --query or --apply";
-  if (value && *value == "-") return "values from standard input ('-') cannot be combined with --query or --apply";
-  if (request.Mode == ServerMode::Query) {
-    if (value) return "--query takes no VALUE (--apply sets one)";
-    if (request.PasswordFile) return "--password-file belongs to --apply; --query needs no password";
-  }
-  if (request.Mode == ServerMode::Apply && !value && !anySwitches && !request.DropUnknown) {
-    return "--apply needs a VALUE, --on, --off or --drop-unknown";
-  }
-  return std::nullopt;
-}
 
 int RunServerCommand(const ServerRequest& request, const std::optional<std::string>& value,
                      const std::vector<FlagSwitch>& switches, bool json, bool quiet) {

@@ -20,7 +20,18 @@ std::string EndpointText(const sockaddr* address, socklen_t length) {
   if (getnameinfo(address, length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
     return "?";
   }
-  return address->sa_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
+  // Built by appending: GCC 12 warns wrongly (-Wrestrict) about "[" + std::string&&.
+  std::string text;
+  if (address->sa_family == AF_INET6) {
+    text += '[';
+    text += host;
+    text += ']';
+  } else {
+    text += host;
+  }
+  text += ':';
+  text += port;
+  return text;
 }
 
 }  // namespace

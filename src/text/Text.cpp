@@ -8,11 +8,8 @@ struct CodeRange {
   char32_t Last;
 };
 
-// Characters that a terminal shows as nothing, as an ordinary blank, or not at all as what
-// they are: the C1 controls, the blanks other than U+0020, the format characters (zero-width
-// characters, direction marks and overrides, the byte-order mark, invisible operators, tags),
-// fillers, variation selectors, the private-use areas and the noncharacters. In a refused
-// value each of them is the likely reason that a text which looks like a number is none.
+// The characters of IsUnusualCharacter. In a refused value each of them is the likely reason
+// that a text which looks like a number is none.
 constexpr CodeRange UnusualRanges[] = {
     {0x0080, 0x00A0},    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
     {0x06DD, 0x06DD},    {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},
@@ -23,7 +20,9 @@ constexpr CodeRange UnusualRanges[] = {
     {0xF0000, 0x10FFFF},
 };
 
-bool IsUnusual(char32_t point) {
+}  // namespace
+
+bool IsUnusualCharacter(char32_t point) {
   // U+FFFE and U+FFFF and their counterparts in every plane are noncharacters.
   if ((point & 0xFFFEu) == 0xFFFEu) return true;
   for (const CodeRange& range : UnusualRanges) {
@@ -31,6 +30,8 @@ bool IsUnusual(char32_t point) {
   }
   return false;
 }
+
+namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
@@ -60,7 +61,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool escapeQuote) {
       AppendHexByte(out, byte);
     } else if (length == 0) {
       AppendHexByte(out, byte);
-    } else if (const char32_t point = DecodeUtf8(text.substr(i, length)); length > 1 && IsUnusual(point)) {
+    } else if (const char32_t point = DecodeUtf8(text.substr(i, length)); length > 1 && IsUnusualCharacter(point)) {
       AppendCodePoint(out, point);
     } else {
       out.append(text.substr(i, length));

@@ -21,6 +21,12 @@ std::size_t Utf8Length(std::string_view text, std::size_t at = 0);
 // The code point of the well-formed UTF-8 character that character holds whole.
 char32_t DecodeUtf8(std::string_view character);
 
+// Whether a terminal shows the character as nothing, as an ordinary blank, or not at all as
+// what it is: the C1 controls, the blanks other than U+0020, the format characters (zero-width
+// characters, direction marks and overrides, the byte-order mark...), fillers, variation
+// selectors, the private-use areas and the noncharacters.
+bool IsUnusualCharacter(char32_t point);
+
 // Appends byte as \xNN, with two capital hexadecimal digits.
 void AppendHexByte(std::string& out, unsigned char byte);
 

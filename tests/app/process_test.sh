@@ -181,17 +181,24 @@ done
 ((failures == failed_before)) && echo "bare environment: quiet, nothing kept, no bus launched"
 
 # Without any display, or with a display the toolkit cannot use, the program says what it
-# tried and what the toolkit answered, in one line, and ends with exit code 1.
+# tried and what the toolkit answered, in one line, and ends with exit code 1. Each start runs
+# without a runtime folder, as under su or ssh -X, and with a temporary folder of its own, which
+# a failed start leaves as empty as it found it.
 check_failed_start() {
   local label=$1 pattern=$2
   shift 2
-  local out rc
-  out=$("$@" 2>&1 >/dev/null)
+  local out rc tmp=$work/failed-start-tmp
+  rm -rf "$tmp"
+  mkdir "$tmp"
+  out=$(env -u XDG_RUNTIME_DIR TMPDIR="$tmp" "$@" 2>&1 >/dev/null)
   rc=$?
   [[ $rc -eq 1 ]] || fail "$label: exit code $rc, not 1"
   [[ $(printf '%s\n' "$out" | grep -c .) -eq 1 ]] || fail "$label: stderr is not one line: $out"
   [[ $out == *"cannot open a window"* && $out == *$pattern* ]] || fail "$label: unclear message: $out"
-  echo "$label: exit $rc, '$out'"
+  local leftovers
+  leftovers=$(find "$tmp" -mindepth 1)
+  [[ -z $leftovers ]] || fail "$label: left in the temporary folder: $leftovers"
+  echo "$label: exit $rc, '$out', nothing left in the temporary folder"
 }
 check_failed_start "no display" "neither DISPLAY nor WAYLAND_DISPLAY is set" \
   env -u DISPLAY -u WAYLAND_DISPLAY "$program" 5

@@ -132,6 +132,9 @@ struct TFormSeen {
   QString Command;
   QRect Frame;
   QRect QtFrame;
+  // The name that task bars and icon boxes show for the window, as the window gives it (a window
+  // manager without it shows WM_NAME instead).
+  QString IconName;
 };
 
 TFormSeen Look(TWatchedForm1* form) {
@@ -152,6 +155,7 @@ TFormSeen Look(TWatchedForm1* form) {
   seen.Command = d.CommandText();
   seen.Frame = OuterFrame(id);
   seen.QtFrame = window->frameGeometry();
+  seen.IconName = Match(Property(id, "_NET_WM_ICON_NAME"), R"re(= "(.*)")re");
   return seen;
 }
 
@@ -291,6 +295,7 @@ class TWindowManagerTest : public QObject {
     QCOMPARE(atStart.Maximised, maximised);
     QCOMPARE(atStart.QtMaximised, maximised);
     QCOMPARE(atStart.Active, !minimised);
+    QCOMPARE(atStart.IconName, QString("Varnok dmflags"));
     if (minimised) {
       // Nothing is applied until the first restore.
       QCOMPARE(atStart.Shows, 0);

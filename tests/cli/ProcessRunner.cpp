@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,7 +67,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const ProcessSetup& setup) {
   int in[2], out[2], err[2];
-  Check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
+  Check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0, "pipe");
+  // A sequenced-packet socket hands each write over as one record, where a pipe would join them.
+  if (setup.StderrWritesKept) {
+    Check(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, err) == 0, "socketpair");
+  } else {
+    Check(pipe2(err, O_CLOEXEC) == 0, "pipe");
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -133,6 +140,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
       if (n > 0) {
         (k == 0 ? result.Stdout : result.Stderr).append(buffer, static_cast<std::size_t>(n));
+        if (k == 1 && setup.StderrWritesKept) result.StderrWrites.emplace_back(buffer, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
         (k == 0 ? outOpen : errOpen) = false;
       }

@@ -2,7 +2,8 @@
 // Runs a program as a child process with the given arguments and standard input, and collects
 // its standard output, standard error and exit status. The setup can give the child a file
 // or nothing as standard input, a file as standard output, or a reader of standard output that
-// has gone away, and can leave SIGPIPE ignored as a service manager does.
+// has gone away, and can leave SIGPIPE ignored as a service manager does. It can also keep the
+// writes to standard error apart, to show how a program splits its messages into writes.
 
 #include <sys/types.h>
 
@@ -18,13 +19,17 @@ struct ProcessSetup {
   std::optional<std::string> StdoutPath;  // standard output opened on this path instead of collected
   bool StdoutReaderGone = false;          // the reading end of standard output is closed at once
   bool SigpipeIgnored = false;            // SIGPIPE ignored in the child instead of its default
+  // Standard error is a socket that keeps the bounds of each write, so that the writes can be
+  // told apart in ProcessResult::StderrWrites.
+  bool StderrWritesKept = false;
 };
 
 struct ProcessResult {
   std::string Stdout;
   std::string Stderr;
-  int Status = -1;               // the exit status, or 128 plus the signal that ended the process
-  std::size_t InputWritten = 0;  // how much of the input the child took before it closed it
+  std::vector<std::string> StderrWrites;  // with StderrWritesKept: each write to standard error
+  int Status = -1;                        // the exit status, or 128 plus the signal that ended the process
+  std::size_t InputWritten = 0;           // how much of the input the child took before it closed it
 };
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const ProcessSetup& setup);

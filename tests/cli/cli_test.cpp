@@ -112,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"NineHexDigits", {"$100000000"}, "", "", "", "'$100000000': out of range", 2},
         Invocation{"MinusDollarIsAValue", {"-$10"}, "", "", "", "'-$10': not a number", 2},
         Invocation{"MinusXIsAValue", {"-x10"}, "", "", "", "'-x10': not a number", 2},
+        Invocation{"MinusCapitalXIsAValue", {"-X1F"}, "", "", "", "dmflags: invalid value '-X1F': not a number\n", 2},
+        Invocation{"MinusCapitalXTenIsAValue", {"-q", "-X10"}, "", "", "", "invalid value '-X10': not a number", 2},
+        Invocation{"ThreeDashesAreAnUnknownOption",
+                   {"---json", "5"},
+                   "",
+                   "",
+                   "",
+                   "dmflags: unrecognized option '---json'\n" + Usage,
+                   2},
         Invocation{"TrailingLetter", {"12a"}, "", "", "", "invalid value '12a': not a number", 2},
         Invocation{"EmptyValue", {""}, "", "", "", "invalid value '': empty", 2},
         Invocation{"LoneNoBreakSpaceByteEscaped",
@@ -212,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    "",
-                   "unknown flag 'No Armour'\nValid flag names (case, blanks, hyphens and underscores do not matter):\n"
+                   "unknown flag 'No Armour'\nValid flag names (any case; blanks, hyphens and underscores alike):\n"
                    "  No Health  (no-health)\n",
                    2},
         Invocation{"UnknownFlagNamesTheLast", {"--off", "x"}, "", "", "", "  German Shotgun  (german-shotgun)\n", 2},
@@ -225,7 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
             "FlagOptionTakesNoArgument", {"--json=yes", "5"}, "", "", "", "'--json' doesn't allow an argument", 2},
         Invocation{"TwoValues", {"1", "2"}, "", "", "", "extra operand '2'", 2},
         Invocation{"NothingToDo", {}, "", "", "", "missing VALUE (or --on, --off, --list)\n" + Usage, 2},
-        Invocation{"JsonAndQuietExclude", {"-jq", "5"}, "", "", "", "cannot be combined", 2},
+        Invocation{"JsonAndQuietExclude",
+                   {"-jq", "5"},
+                   "",
+                   "{\"error\":\"--json and --quiet cannot be combined\"}\n",
+                   "",
+                   "dmflags: --json and --quiet cannot be combined\n" + Usage,
+                   2},
         Invocation{"ListTakesNoValue", {"--list", "5"}, "", "", "", "--list takes no VALUE", 2},
         Invocation{"List", {"--list"}, "", FlagList, "", "", 0},
         Invocation{"ListShort", {"-l"}, "", FlagList, "", "", 0},
@@ -302,6 +317,52 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"input\":\"\xef\xbf\xbd\",\"valid\":false,\"error\":\"not a number\"}\n",
                    "",
                    "'\\xA0'",
+                   2},
+        // What a terminal could act on or would not show is escaped in JSON as in messages.
+        Invocation{"JsonEscapesC1AndDirectionControls",
+                   {"-j",
+                    "\xc2\x9b"
+                    "5\xe2\x80\xae"},
+                   "",
+                   "{\"input\":\"\\u009b5\\u202e\",\"valid\":false,\"error\":\"not a number\"}\n",
+                   "",
+                   "invalid value '\\u{9B}5\\u{202E}'",
+                   2},
+        Invocation{"JsonEscapesZeroWidthIsolatesAndByteOrderMark",
+                   {"--json", "-"},
+                   "\xe2\x80\x8b"
+                   "1\xe2\x81\xa6\xef\xbb\xbf\n",
+                   "{\"input\":\"\\u200b1\\u2066\\ufeff\",\"valid\":false,\"error\":\"not a number\"}\n",
+                   "",
+                   "line 1: invalid value '\\u{200B}1\\u{2066}\\u{FEFF}'",
+                   2},
+        Invocation{"JsonEscapesAboveTheBasicPlaneAsAPair",
+                   {"-j", "\xf3\xa0\x80\x81"},
+                   "",
+                   "{\"input\":\"\\udb40\\udc01\",\"valid\":false,\"error\":\"not a number\"}\n",
+                   "",
+                   "invalid value '\\u{E0001}'",
+                   2},
+        Invocation{"JsonKeepsOrdinaryCharactersAndEscapesControls",
+                   {"-j", "4\xc3\xa9\x1b\"\\\x7f"},
+                   "",
+                   "{\"input\":\"4\xc3\xa9\\u001b\\\"\\\\\\u007f\",\"valid\":false,\"error\":\"not a number\"}\n",
+                   "",
+                   "not a number",
+                   2},
+        Invocation{"JsonUsageError",
+                   {"--json", "--bogus=x"},
+                   "",
+                   "{\"error\":\"unrecognized option '--bogus'\"}\n",
+                   "",
+                   "dmflags: unrecognized option '--bogus'\n" + Usage,
+                   2},
+        Invocation{"JsonGivenAfterTheUsageError",
+                   {"--on", "x", "-j"},
+                   "",
+                   "{\"error\":\"unknown flag 'x'\"}\n",
+                   "",
+                   "dmflags: unknown flag 'x'\n",
                    2},
         Invocation{"JsonSwitchesOnly",
                    {"-j", "--on", "allow-lean"},
@@ -514,6 +575,80 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         StreamCase{
             "ReaderGoneWithSigpipeDefault", {"-q", "-"}, ReaderGone(false), std::nullopt, "", 128 + SIGPIPE, true}),
+    [](const auto& row) { return row.param.Name; });
+
+// Each message goes to standard error in one write, so that two runs sharing a terminal or a
+// log file never mix inside a message. Standard error is a socket here that keeps each write
+// apart, and the writes must be the messages, whole.
+struct MessageCase {
+  std::string Name;
+  std::vector<std::string> Args;
+  std::string Input;
+  bool FullDisk;
+  std::vector<std::string> Writes;
+  int Status;
+};
+
+std::ostream& operator<<(std::ostream& out, const MessageCase& c) { return out << c.Name; }
+
+class MessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(MessageTest, GoesOutInOneWrite) {
+  const MessageCase& c = GetParam();
+  ProcessSetup setup;
+  setup.Input = c.Input;
+  setup.StderrWritesKept = true;
+  if (c.FullDisk) setup.StdoutPath = "/dev/full";
+  const ProcessResult result = RunProcess(DMFLAGS_EXECUTABLE, c.Args, setup);
+  EXPECT_EQ(result.Status, c.Status);
+  EXPECT_EQ(result.StderrWrites, c.Writes);
+}
+
+const std::string FlagNameList =
+    "Valid flag names (any case; blanks, hyphens and underscores alike):\n"
+    "  No Health  (no-health)\n  No Powerups  (no-powerups)\n  Weapons Stay  (weapons-stay)\n"
+    "  No Falling  (no-falling)\n  Instant Items  (instant-items)\n  Same Level  (same-level)\n"
+    "  No Armor  (no-armor)\n  Infinite Ammo  (infinite-ammo)\n  No Footsteps  (no-footsteps)\n"
+    "  Allow Lean  (allow-lean)\n  Old Sniperrifle  (old-sniperrifle)\n  German Shotgun  (german-shotgun)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, MessageTest,
+    ::testing::Values(
+        MessageCase{"InvalidValue", {"12a"}, "", false, {"dmflags: invalid value '12a': not a number\n"}, 2},
+        MessageCase{"EachInvalidLine",
+                    {"-q", "-"},
+                    "x\n5\n$G\n",
+                    false,
+                    {"dmflags: line 1: invalid value 'x': not a number\n",
+                     "dmflags: line 3: invalid value '$G': not a number\n"},
+                    2},
+        MessageCase{
+            "TooLongLine",
+            {"-j", "-"},
+            std::string(5000, '7') + "\n",
+            false,
+            {"dmflags: line 1: invalid value '" + std::string(32, '7') + "'...: too long (5000 bytes; at most 4096)\n"},
+            2},
+        MessageCase{"UsageErrorWithItsHint",
+                    {"--bogus"},
+                    "",
+                    false,
+                    {"dmflags: unrecognized option '--bogus'\n" + Usage + "\n"},
+                    2},
+        MessageCase{"UnknownFlagWithTheValidNames",
+                    {"--on", "x"},
+                    "",
+                    false,
+                    {"dmflags: unknown flag 'x'\n" + FlagNameList},
+                    2},
+        MessageCase{"InvalidServer",
+                    {"--query", "a b"},
+                    "",
+                    false,
+                    {"dmflags: invalid server 'a b': the host holds a blank or a control character\n"},
+                    2},
+        MessageCase{"WriteError", {"4095"}, "", true, {"dmflags: write error: No space left on device\n"}, 1},
+        MessageCase{"NoneWhenAllIsWell", {"-q", "-"}, "5\n", false, {}, 0}),
     [](const auto& row) { return row.param.Name; });
 
 std::vector<Json> JsonLines(const std::string& text) {

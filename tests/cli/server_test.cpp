@@ -229,6 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "no answer from 127.0.0.1:"},
         ReplyCase{"ServerTextEscaped", StatusResponse("\\sv_hostname\\Evil\x1b[2J\xff\\mapname\\a\\dmflags\\1"),
                   GetStatus, false, {}, 0, "name:    Evil\\x1B[2J\\xFF\n", ""},
+        ReplyCase{"JsonServerTextEscaped",
+                  StatusResponse("\\sv_hostname\\Evil\xc2\x9b" "2J\xe2\x80\xae\\mapname\\a\xe2\x80\x8f\\dmflags\\1"),
+                  GetStatus, false, {"--json"}, 0, R"("hostname":"Evil\u009b2J\u202e","map":"a\u200f",)", ""},
         ReplyCase{"PreviewKeepsUnknownBits", StatusResponse(Info4095), GetStatus, false, {"--on", "Infinite Ammo"}, 0,
                   "set dmflags 20479\n", ""},
         ReplyCase{"QuietQuery", StatusResponse(Info4095), GetStatus, false, {"-q"}, 0, "set dmflags 2111\n", ""}),
@@ -527,6 +530,10 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"DropUnknown", 4095, {"--on", "Infinite Ammo", "--drop-unknown"}, "s3cret!", true, true, false, 0,
                   "rcon s3cret! set dmflags 18495", 18495, "dropped: 1984 (bits 6, 7, 8, 9, 10 belong to no flag)\n",
                   ""},
+        ApplyCase{"DropUnknownWithAValueReportsTheServersBits", 4095, {"1", "--drop-unknown"}, "s3cret!", true, true,
+                  false, 0, "rcon s3cret! set dmflags 1", 1,
+                  "set dmflags 1\nflags on:\n        1  bit  0  No Health\n"
+                  "dropped: 1984 (bits 6, 7, 8, 9, 10 belong to no flag)\nsent to 127.0.0.1:", ""},
         ApplyCase{"ValueReplacesTheFlags", 4095, {"$10"}, "s3cret!", true, true, false, 0,
                   "rcon s3cret! set dmflags 2000", 2000, "set dmflags 2000\n", ""},
         ApplyCase{"ValueWithSwitches", 0, {"1", "--on", "no-armor"}, "s3cret!", true, true, false, 0,
@@ -696,6 +703,50 @@ TEST(Challenge, IsFreshForEveryExchange) {
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(challenges[i], challenges[j]) << i << " " << j;
   }
 }
+
+// With --json every run prints one object, also when it ends before anything is sent.
+struct JsonErrorCase {
+  std::string Name;
+  std::vector<std::string> Args;
+  std::optional<std::string> Password;
+  std::string Stdout;  // the whole of standard output
+};
+
+std::ostream& operator<<(std::ostream& out, const JsonErrorCase& c) { return out << c.Name; }
+
+class JsonErrorTest : public ::testing::TestWithParam<JsonErrorCase> {};
+
+TEST_P(JsonErrorTest, PrintsOneObjectWithTheError) {
+  const JsonErrorCase& c = GetParam();
+  const PasswordVariable variable(c.Password);
+  const ProcessResult result = RunDmflags(c.Args);
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(result.Stdout, c.Stdout);
+  // The message on standard error says the same.
+  const std::string error = Json::parse(result.Stdout)["error"].get<std::string>();
+  EXPECT_NE(result.Stderr.find(error + "\n"), std::string::npos) << result.Stderr;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Errors, JsonErrorTest,
+    ::testing::Values(
+        JsonErrorCase{"InvalidServer", {"--query", "a b", "--json"}, std::nullopt,
+                      R"({"server":"a b","error":"invalid server 'a b': the host holds a blank or a control character"})"
+                      "\n"},
+        JsonErrorCase{"ApplyWithoutPassword", {"--apply", "127.0.0.1:9", "1", "--json"}, std::nullopt,
+                      R"({"server":"127.0.0.1:9","error":"--apply needs the server's rcon password: give )"
+                      R"(--password-file FILE or set DMFLAGS_RCON_PASSWORD"})" "\n"},
+        JsonErrorCase{"UnusablePassword", {"--apply", "127.0.0.1:9", "1", "-j"}, "pass word",
+                      R"({"server":"127.0.0.1:9","error":"cannot take the password from DMFLAGS_RCON_PASSWORD: the )"
+                      R"(password in it cannot be used: it holds a blank, which would end it early on the server"})"
+                      "\n"},
+        JsonErrorCase{"InvalidValue", {"--apply", "127.0.0.1:9", "-5", "--json"}, "s3cret!",
+                      R"({"input":"-5","valid":false,"error":"negative"})" "\n"},
+        JsonErrorCase{"UsageError", {"--query", "a", "--timeout", "0", "--json"}, std::nullopt,
+                      R"({"error":"invalid timeout '0': give seconds from 0.05 to 60, such as 1.5"})" "\n"}),
+    [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 // Password files: the first line, from a file that only its owner can access.
 struct PasswordFileCase {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -155,6 +156,66 @@ class ApplicationTest : public QObject {
     QCOMPARE(box.Buttons, QStringList{"OK"});
     QVERIFY(box.DefaultIsEscape);
     QVERIFY(box.AppModal);
+  }
+
+  // Both boxes are centred on the primary screen, which need not start at the desktop's origin;
+  // one larger than the screen stands at the screen's top-left corner. The screens come from
+  // the offscreen platform's configuration of the run, named by VARNOK_DESKTOP (see
+  // CMakeLists.txt); a run without it has the platform's one screen of 800x800. That platform
+  // makes the screen whose name sorts first the primary one.
+  void boxesCentredOnThePrimaryScreen_data() {
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    // Where the box's centre is, within a pixel, or else where its top-left corner is.
+    QTest::addColumn<QPoint>("centre");
+    QTest::addColumn<QPoint>("corner");
+    // Twelve lines of text: higher than the small screen, and wider.
+    const QString longText = QString("The mail program could not be started at all.\n").repeated(12);
+    QTest::newRow("message, one screen") << ""
+                                         << "message"
+                                         << "short" << QPoint(400, 400) << QPoint();
+    QTest::newRow("error, one screen") << ""
+                                       << "error"
+                                       << "short" << QPoint(400, 400) << QPoint();
+    QTest::newRow("message, primary right of another") << "box-right"
+                                                       << "message"
+                                                       << "short" << QPoint(1920, 512) << QPoint();
+    QTest::newRow("error, primary right of another") << "box-right"
+                                                     << "error"
+                                                     << "short" << QPoint(1920, 512) << QPoint();
+    QTest::newRow("message, primary smaller than the box") << "box-small"
+                                                           << "message" << longText << QPoint() << QPoint(1280, 200);
+    QTest::newRow("error, primary smaller than the box") << "box-small"
+                                                         << "error" << longText << QPoint() << QPoint(1280, 200);
+  }
+
+  void boxesCentredOnThePrimaryScreen() {
+    QFETCH(QString, desktop);
+    if (desktop != qEnvironmentVariable("VARNOK_DESKTOP")) QSKIP("a row of another desktop");
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QPoint, centre);
+    QFETCH(QPoint, corner);
+    testsupport::TModalWatch watch;
+    QRect frame;
+    watch.OnBox = [&](QMessageBox* shown) { frame = shown->frameGeometry(); };
+    if (box == "message") {
+      ShowMessage(text.toStdString());
+    } else {
+      const Exception error(text.toStdString());
+      Application->ShowException(&error);
+    }
+    QCOMPARE(int(watch.Seen().size()), 1);
+    QVERIFY(frame.isValid());
+    if (!corner.isNull()) {
+      QVERIFY2(frame.width() > 160 || frame.height() > 120, "the box is not larger than the screen");
+      QCOMPARE(frame.topLeft(), corner);
+    } else {
+      const QPoint off = frame.center() - centre;
+      QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+               qPrintable(QString("the box's centre is %1,%2").arg(frame.center().x()).arg(frame.center().y())));
+    }
   }
 
   void errorInHandler_data() {

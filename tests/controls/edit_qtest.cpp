@@ -756,35 +756,57 @@ class EditTest : public QObject, protected TEditFixture {
   void longestValueShownWhole_data() {
     QTest::addColumn<int>("fontHeight");
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<int>("advance");  // of the ten digits, as the field draws them
     QTest::addColumn<bool>("whole");
     QTest::addColumn<int>("firstInk");  // with the caret at Home
     // The form font's character height at 96, 120, 144 and 192 pixels per inch; the ten digits
-    // are 63, 80, 97 and 126 pixels wide in it.
-    QTest::newRow("96 dpi, six pixels to spare") << -11 << 69 << true << 4;
-    QTest::newRow("96 dpi, five to spare") << -11 << 68 << false << 4;
-    QTest::newRow("120 dpi, six to spare") << -14 << 86 << true << 4;
-    QTest::newRow("120 dpi, five to spare") << -14 << 85 << false << 4;
-    QTest::newRow("144 dpi, six to spare") << -17 << 103 << true << 4;
-    QTest::newRow("144 dpi, five to spare") << -17 << 102 << false << 4;
-    QTest::newRow("192 dpi, six to spare") << -22 << 132 << true << 4;
-    QTest::newRow("192 dpi, five to spare") << -22 << 131 << false << 4;
+    // are 63, 80, 97 and 126 pixels wide in it. A field without a limit draws them so.
+    QTest::newRow("96 dpi, six pixels to spare") << -11 << 69 << 0 << 63 << true << 4;
+    QTest::newRow("96 dpi, five to spare") << -11 << 68 << 0 << 63 << false << 4;
+    QTest::newRow("120 dpi, six to spare") << -14 << 86 << 0 << 80 << true << 4;
+    QTest::newRow("120 dpi, five to spare") << -14 << 85 << 0 << 80 << false << 4;
+    QTest::newRow("144 dpi, six to spare") << -17 << 103 << 0 << 97 << true << 4;
+    QTest::newRow("144 dpi, five to spare") << -17 << 102 << 0 << 97 << false << 4;
+    QTest::newRow("192 dpi, six to spare") << -22 << 132 << 0 << 126 << true << 4;
+    QTest::newRow("192 dpi, five to spare") << -22 << 131 << 0 << 126 << false << 4;
+    QTest::newRow("96 dpi, no limit, the value field's width") << -11 << 66 << 0 << 63 << false << 4;
+    QTest::newRow("192 dpi, no limit, the value field's width") << -22 << 127 << 0 << 126 << false << 4;
+    // A field with a limit of ten narrows its digits to the room between its margins: the
+    // value field's widths at those resolutions.
+    QTest::newRow("96 dpi, limit 10, 66 wide") << -11 << 66 << 10 << 60 << true << 4;
+    QTest::newRow("120 dpi, limit 10, 81 wide") << -14 << 81 << 10 << 75 << true << 4;
+    QTest::newRow("144 dpi, limit 10, 102 wide") << -17 << 102 << 10 << 96 << true << 4;
+    QTest::newRow("192 dpi, limit 10, 127 wide") << -22 << 127 << 10 << 121 << true << 4;
+    // Only as far as needed: digits that fit keep their width.
+    QTest::newRow("96 dpi, limit 10, 69 wide") << -11 << 69 << 10 << 63 << true << 4;
+    QTest::newRow("192 dpi, limit 10, 132 wide") << -22 << 132 << 10 << 126 << true << 4;
+    // By no more than an eighth of a digit: a field far too narrow scrolls, and one for twelve
+    // digits narrows its ten by that eighth only.
+    QTest::newRow("96 dpi, limit 10, 50 wide") << -11 << 50 << 10 << 55 << false << 4;
+    QTest::newRow("96 dpi, limit 12, 66 wide") << -11 << 66 << 12 << 55 << true << 4;
   }
 
   // The text stands inside a frame of 2 pixels and a margin of 1 on each side, as in a classic
   // edit field: a text 6 pixels narrower than the field is shown whole, from its first pixel
   // column to its last, with the caret at Home and at End alike. One pixel less, and the caret
-  // at End scrolls the first digit out of view.
+  // at End scrolls the first digit out of view. A field with a length limit shows that many
+  // digits whole where narrowing them by an eighth of a digit at most makes them fit.
   void longestValueShownWhole() {
     QFETCH(int, fontHeight);
     QFETCH(int, width);
+    QFETCH(int, maxLength);
+    QFETCH(int, advance);
     QFETCH(bool, whole);
     QFETCH(int, firstInk);
     Edit->Font()->SetHeight(fontHeight);
     Edit->SetBounds(8, 8, width, 40);
+    Edit->SetMaxLength(maxLength);
     Start("2147483647");
     QVERIFY(ShowForm());
     QtClientWidget(Form)->setFocus();
-    QCOMPARE(QFontMetrics(Line()->font()).horizontalAdvance("2147483647") + 6 <= width, whole);
+    QCOMPARE(QFontMetrics(Line()->font()).horizontalAdvance("2147483647"), advance);
+    QCOMPARE(advance + 6 <= width, whole);
 
     Line()->setCursorPosition(0);
     const QImage atHome = Line()->grab().toImage();
@@ -793,9 +815,42 @@ class EditTest : public QObject, protected TEditFixture {
 
     QCOMPARE(atHome == atEnd, whole);
     QCOMPARE(InkColumns(atHome).first, firstInk);
-    QVERIFY(InkColumns(atHome).second <= width - 4);
-    QVERIFY(InkColumns(atEnd).second <= width - 4);
+    // A text shown whole keeps out of the right-hand margin; a cut one is cut at the frame.
+    QVERIFY(InkColumns(atHome).second <= width - (whole ? 4 : 3));
+    QVERIFY(InkColumns(atEnd).second <= width - (whole ? 4 : 3));
     if (whole) QCOMPARE(InkColumns(atEnd).first, firstInk);
+  }
+
+  // The digits are fitted again whenever the font, the width or the limit changes, as when the
+  // form is scaled, and the text's width follows at once.
+  void longestValueFollowsChanges() {
+    Edit->Font()->SetHeight(-11);
+    Edit->SetBounds(8, 8, 66, 21);
+    Start("2147483647");
+    QVERIFY(ShowForm());
+    const auto drawnWidth = [this] { return QFontMetrics(Line()->font()).horizontalAdvance("2147483647"); };
+    QCOMPARE(drawnWidth(), 63);
+    Edit->SetMaxLength(10);
+    QCOMPARE(drawnWidth(), 60);
+    // Bold digits, 69 pixels, take the most narrowing there is, an eighth of a digit; the field
+    // keeps its size.
+    Edit->Font()->SetStyle(fsBold);
+    QCOMPARE(Edit->Width(), 66);
+    QCOMPARE(drawnWidth(), 60);
+    Edit->Font()->SetStyle(0);
+    QCOMPARE(drawnWidth(), 60);
+    Edit->Font()->SetHeight(-14);
+    QCOMPARE(drawnWidth(), 70);
+    Edit->SetBounds(10, 10, 81, 24);
+    QCOMPARE(drawnWidth(), 75);
+    Edit->SetBounds(10, 10, 86, 24);
+    QCOMPARE(drawnWidth(), 80);
+    Edit->SetBounds(10, 10, 81, 24);
+    Edit->SetMaxLength(0);
+    QCOMPARE(drawnWidth(), 80);
+    QCOMPARE(Line()->font().letterSpacing(), 0.0);
+    QCOMPARE(Edit->Text(), std::string("2147483647"));
+    QCOMPARE(ChangeLog->Count(), 0);
   }
 
   void fontColourColoursTheText() {

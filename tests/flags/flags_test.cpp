@@ -47,78 +47,90 @@ TEST_P(ParseFlagValueTest, ExplainsWhyTheTextIsRefused) {
 
 using P = FlagValueProblem;
 
+// One row per line, out of the formatter's reach, so that the table reads as a table.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, ParseFlagValueTest,
     ::testing::Values(
-        ParseCase{"Empty", "", -1, P::Empty}, ParseCase{"OnlyBlanks", "   ", -1, P::Empty},
-        ParseCase{"OnlyTabsAndLineEnds", "\t\r\n\t", -1, P::Empty},
-        ParseCase{"OnlyControlCodes", Bytes("\0\x01\x1f \x10"), -1, P::Empty}, ParseCase{"Zero", "0", 0, P::None},
-        ParseCase{"DoubleZero", "00", 0, P::None}, ParseCase{"PlusZero", "+0", 0, P::None},
-        ParseCase{"MinusZero", "-0", 0, P::None}, ParseCase{"MinusDoubleZero", "-00", 0, P::None},
-        ParseCase{"FortyTwo", "42", 42, P::None}, ParseCase{"FortyTwoAfterBlanks", "   42", 42, P::None},
-        ParseCase{"FortyTwoBeforeBlanks", "42   ", 42, P::None},
-        ParseCase{"FortyTwoBetweenTabsAndLineEnds", "\t\r\n42\r\n\t", 42, P::None},
-        ParseCase{"FortyTwoBetweenZeroBytes",
-                  Bytes("\0"
-                        "42"
-                        "\0"),
-                  42, P::None},
-        ParseCase{"FortyTwoAfterCode31",
-                  "\x1f"
-                  "42",
-                  42, P::None},
-        ParseCase{"PlusFive", "+5", 5, P::None}, ParseCase{"LeadingZerosAreNotOctal", "007", 7, P::None},
-        ParseCase{"ManyLeadingZeros", "0000000000000000042", 42, P::None},
-        ParseCase{"AllFlags", "1984575", 1984575, P::None}, ParseCase{"Largest", "2147483647", Int32Max, P::None},
-        ParseCase{"OnePastLargest", "2147483648", -1, P::OutOfRange},
-        ParseCase{"TenNines", "9999999999", -1, P::OutOfRange},
-        ParseCase{"TwentyDigits", "99999999999999999999", -1, P::OutOfRange},
-        ParseCase{"MinusFive", "-5", -5, P::Negative}, ParseCase{"MinusOne", "-1", -1, P::Negative},
-        ParseCase{"Smallest", "-2147483648", Int32Min, P::Negative},
-        ParseCase{"OneBelowSmallest", "-2147483649", -1, P::OutOfRange}, ParseCase{"DollarUpper", "$1F", 31, P::None},
-        ParseCase{"DollarLower", "$1f", 31, P::None}, ParseCase{"SmallX", "x1F", 31, P::None},
-        ParseCase{"CapitalXMixed", "X1f", 31, P::None}, ParseCase{"ZeroSmallX", "0x1F", 31, P::None},
-        ParseCase{"ZeroCapitalX", "0X1F", 31, P::None}, ParseCase{"ZeroSmallXLower", "0x1f", 31, P::None},
-        ParseCase{"HexLowerLetters", "$abcdef", 11259375, P::None},
-        ParseCase{"HexUpperLetters", "$ABCDEF", 11259375, P::None}, ParseCase{"DollarZero", "$0", 0, P::None},
-        ParseCase{"XZero", "x0", 0, P::None}, ParseCase{"ZeroXZero", "0x0", 0, P::None},
-        ParseCase{"HexLargest", "$7FFFFFFF", Int32Max, P::None},
-        ParseCase{"HexLargestLower", "0x7fffffff", Int32Max, P::None},
-        ParseCase{"HexLeadingZeroBeyondEight", "$000000001", 1, P::None},
-        ParseCase{"HexTrimmed", "\t$1F ", 31, P::None}, ParseCase{"HexSignBit", "$80000000", Int32Min, P::Negative},
-        ParseCase{"HexAllOnes", "$FFFFFFFF", -1, P::Negative},
-        ParseCase{"HexAllOnesLeadingZero", "$0FFFFFFFF", -1, P::Negative},
-        ParseCase{"HexNineDigits", "$100000000", -1, P::OutOfRange}, ParseCase{"DollarAlone", "$", -1, P::NotANumber},
-        ParseCase{"XAlone", "x", -1, P::NotANumber}, ParseCase{"ZeroXAlone", "0x", -1, P::NotANumber},
-        ParseCase{"PlusAlone", "+", -1, P::NotANumber}, ParseCase{"MinusAlone", "-", -1, P::NotANumber},
-        ParseCase{"MinusDollar", "-$10", -1, P::NotANumber}, ParseCase{"PlusDollar", "+$10", -1, P::NotANumber},
-        ParseCase{"MinusZeroX", "-0x10", -1, P::NotANumber}, ParseCase{"DollarMinus", "$-1", -1, P::NotANumber},
-        ParseCase{"DoubleZeroX", "00x10", -1, P::NotANumber}, ParseCase{"XZeroX", "x0x1", -1, P::NotANumber},
-        ParseCase{"ZeroDollar", "0$1", -1, P::NotANumber}, ParseCase{"DoubleMinus", "--5", -1, P::NotANumber},
-        ParseCase{"PlusMinus", "+-5", -1, P::NotANumber}, ParseCase{"MinusBlankFive", "- 5", -1, P::NotANumber},
-        ParseCase{"InnerBlankStays", "1 2", -1, P::NotANumber}, ParseCase{"TrailingLetter", "12a", -1, P::NotANumber},
-        ParseCase{"DecimalPoint", "1.0", -1, P::NotANumber}, ParseCase{"Exponent", "1e3", -1, P::NotANumber},
-        ParseCase{"HexBadDigit", "$1G", -1, P::NotANumber},
-        ParseCase{"LetterAfterTooManyDigits", "99999999999a", -1, P::NotANumber},
-        ParseCase{"Code127IsNotTrimmed", "42\x7f", -1, P::NotANumber},
-        ParseCase{"LoneNoBreakSpaceBefore",
-                  "\xa0"
-                  "42",
-                  -1, P::NotANumber},
-        ParseCase{"LoneNoBreakSpaceAfter", "42\xa0", -1, P::NotANumber},
-        ParseCase{"Utf8NoBreakSpaceBefore",
-                  "\xc2\xa0"
-                  "42",
-                  -1, P::NotANumber},
-        ParseCase{"Utf8NoBreakSpaceAfter", "42\xc2\xa0", -1, P::NotANumber},
-        ParseCase{"Utf8NextLineAfter", "42\xc2\x85", -1, P::NotANumber},
-        ParseCase{"LoneNextLineByteBefore",
-                  "\x85"
-                  "42",
-                  -1, P::NotANumber},
-        ParseCase{"FullWidthDigits", "\xef\xbc\x94\xef\xbc\x92", -1, P::NotANumber},
-        ParseCase{"ArabicIndicDigit", "\xd9\xa4", -1, P::NotANumber}),
+        ParseCase{"Empty",                           "",                          -1,        P::Empty},
+        ParseCase{"OnlyBlanks",                      "   ",                       -1,        P::Empty},
+        ParseCase{"OnlyTabsAndLineEnds",             "\t\r\n\t",                  -1,        P::Empty},
+        ParseCase{"OnlyControlCodes",                Bytes("\0\x01\x1f \x10"),    -1,        P::Empty},
+        ParseCase{"Zero",                            "0",                         0,         P::None},
+        ParseCase{"DoubleZero",                      "00",                        0,         P::None},
+        ParseCase{"PlusZero",                        "+0",                        0,         P::None},
+        ParseCase{"MinusZero",                       "-0",                        0,         P::None},
+        ParseCase{"MinusDoubleZero",                 "-00",                       0,         P::None},
+        ParseCase{"FortyTwo",                        "42",                        42,        P::None},
+        ParseCase{"FortyTwoAfterBlanks",             "   42",                     42,        P::None},
+        ParseCase{"FortyTwoBeforeBlanks",            "42   ",                     42,        P::None},
+        ParseCase{"FortyTwoBetweenTabsAndLineEnds",  "\t\r\n42\r\n\t",            42,        P::None},
+        ParseCase{"FortyTwoBetweenZeroBytes",        Bytes("\0" "42" "\0"),       42,        P::None},
+        ParseCase{"FortyTwoAfterCode31",             "\x1f" "42",                 42,        P::None},
+        ParseCase{"PlusFive",                        "+5",                        5,         P::None},
+        ParseCase{"LeadingZerosAreNotOctal",         "007",                       7,         P::None},
+        ParseCase{"ManyLeadingZeros",                "0000000000000000042",       42,        P::None},
+        ParseCase{"AllFlags",                        "1984575",                   1984575,   P::None},
+        ParseCase{"Largest",                         "2147483647",                Int32Max,  P::None},
+        ParseCase{"OnePastLargest",                  "2147483648",                -1,        P::OutOfRange},
+        ParseCase{"TenNines",                        "9999999999",                -1,        P::OutOfRange},
+        ParseCase{"TwentyDigits",                    "99999999999999999999",      -1,        P::OutOfRange},
+        ParseCase{"MinusFive",                       "-5",                        -5,        P::Negative},
+        ParseCase{"MinusOne",                        "-1",                        -1,        P::Negative},
+        ParseCase{"Smallest",                        "-2147483648",               Int32Min,  P::Negative},
+        ParseCase{"OneBelowSmallest",                "-2147483649",               -1,        P::OutOfRange},
+        ParseCase{"DollarUpper",                     "$1F",                       31,        P::None},
+        ParseCase{"DollarLower",                     "$1f",                       31,        P::None},
+        ParseCase{"SmallX",                          "x1F",                       31,        P::None},
+        ParseCase{"CapitalXMixed",                   "X1f",                       31,        P::None},
+        ParseCase{"ZeroSmallX",                      "0x1F",                      31,        P::None},
+        ParseCase{"ZeroCapitalX",                    "0X1F",                      31,        P::None},
+        ParseCase{"ZeroSmallXLower",                 "0x1f",                      31,        P::None},
+        ParseCase{"HexLowerLetters",                 "$abcdef",                   11259375,  P::None},
+        ParseCase{"HexUpperLetters",                 "$ABCDEF",                   11259375,  P::None},
+        ParseCase{"DollarZero",                      "$0",                        0,         P::None},
+        ParseCase{"XZero",                           "x0",                        0,         P::None},
+        ParseCase{"ZeroXZero",                       "0x0",                       0,         P::None},
+        ParseCase{"HexLargest",                      "$7FFFFFFF",                 Int32Max,  P::None},
+        ParseCase{"HexLargestLower",                 "0x7fffffff",                Int32Max,  P::None},
+        ParseCase{"HexLeadingZeroBeyondEight",       "$000000001",                1,         P::None},
+        ParseCase{"HexTrimmed",                      "\t$1F ",                    31,        P::None},
+        ParseCase{"HexSignBit",                      "$80000000",                 Int32Min,  P::Negative},
+        ParseCase{"HexAllOnes",                      "$FFFFFFFF",                 -1,        P::Negative},
+        ParseCase{"HexAllOnesLeadingZero",           "$0FFFFFFFF",                -1,        P::Negative},
+        ParseCase{"HexNineDigits",                   "$100000000",                -1,        P::OutOfRange},
+        ParseCase{"DollarAlone",                     "$",                         -1,        P::NotANumber},
+        ParseCase{"XAlone",                          "x",                         -1,        P::NotANumber},
+        ParseCase{"ZeroXAlone",                      "0x",                        -1,        P::NotANumber},
+        ParseCase{"PlusAlone",                       "+",                         -1,        P::NotANumber},
+        ParseCase{"MinusAlone",                      "-",                         -1,        P::NotANumber},
+        ParseCase{"MinusDollar",                     "-$10",                      -1,        P::NotANumber},
+        ParseCase{"PlusDollar",                      "+$10",                      -1,        P::NotANumber},
+        ParseCase{"MinusZeroX",                      "-0x10",                     -1,        P::NotANumber},
+        ParseCase{"DollarMinus",                     "$-1",                       -1,        P::NotANumber},
+        ParseCase{"DoubleZeroX",                     "00x10",                     -1,        P::NotANumber},
+        ParseCase{"XZeroX",                          "x0x1",                      -1,        P::NotANumber},
+        ParseCase{"ZeroDollar",                      "0$1",                       -1,        P::NotANumber},
+        ParseCase{"DoubleMinus",                     "--5",                       -1,        P::NotANumber},
+        ParseCase{"PlusMinus",                       "+-5",                       -1,        P::NotANumber},
+        ParseCase{"MinusBlankFive",                  "- 5",                       -1,        P::NotANumber},
+        ParseCase{"InnerBlankStays",                 "1 2",                       -1,        P::NotANumber},
+        ParseCase{"TrailingLetter",                  "12a",                       -1,        P::NotANumber},
+        ParseCase{"DecimalPoint",                    "1.0",                       -1,        P::NotANumber},
+        ParseCase{"Exponent",                        "1e3",                       -1,        P::NotANumber},
+        ParseCase{"HexBadDigit",                     "$1G",                       -1,        P::NotANumber},
+        ParseCase{"LetterAfterTooManyDigits",        "99999999999a",              -1,        P::NotANumber},
+        ParseCase{"Code127IsNotTrimmed",             "42\x7f",                    -1,        P::NotANumber},
+        ParseCase{"LoneNoBreakSpaceBefore",          "\xa0" "42",                 -1,        P::NotANumber},
+        ParseCase{"LoneNoBreakSpaceAfter",           "42\xa0",                    -1,        P::NotANumber},
+        ParseCase{"Utf8NoBreakSpaceBefore",          "\xc2\xa0" "42",             -1,        P::NotANumber},
+        ParseCase{"Utf8NoBreakSpaceAfter",           "42\xc2\xa0",                -1,        P::NotANumber},
+        ParseCase{"Utf8NextLineAfter",               "42\xc2\x85",                -1,        P::NotANumber},
+        ParseCase{"LoneNextLineByteBefore",          "\x85" "42",                 -1,        P::NotANumber},
+        ParseCase{"FullWidthDigits",                 "\xef\xbc\x94\xef\xbc\x92",  -1,        P::NotANumber},
+        ParseCase{"ArabicIndicDigit",                "\xd9\xa4",                  -1,        P::NotANumber}),
     [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 struct ProblemText {
   FlagValueProblem Problem;
@@ -259,19 +271,25 @@ TEST_P(DecodeFlagsTest, TicksTheFlagsOfTheValueAndEncodesThemBack) {
   EXPECT_EQ(flags::EncodeFlags(marks), c.Encoded);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, DecodeFlagsTest,
-    ::testing::Values(DecodeCase{"Zero", 0, {}, 0}, DecodeCase{"NoHealth", 1, {0}, 1},
-                      DecodeCase{"FirstSix", 63, {0, 1, 2, 3, 4, 5}, 63}, DecodeCase{"BitSixHasNoFlag", 64, {}, 0},
-                      DecodeCase{"NoArmor", 2048, {6}, 2048},
-                      DecodeCase{"FirstSixAndNoArmor", 4095, {0, 1, 2, 3, 4, 5, 6}, 2111},
-                      DecodeCase{"FootstepsAndLean", 393216, {8, 9}, 393216},
-                      DecodeCase{"GermanShotgun", 1048576, {11}, 1048576},
-                      DecodeCase{"AllTwelve", 1984575, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1984575},
-                      DecodeCase{"SelectAll", flags::SelectAllValue, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1984575},
-                      DecodeCase{"EveryBitWithoutFlag", 2145499072, {}, 0}, DecodeCase{"SignBitAlone", Int32Min, {}, 0},
-                      DecodeCase{"AllOnes", -1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1984575}),
+    ::testing::Values(
+        DecodeCase{"Zero", 0, {}, 0},
+        DecodeCase{"NoHealth", 1, {0}, 1},
+        DecodeCase{"FirstSix", 63, {0, 1, 2, 3, 4, 5}, 63},
+        DecodeCase{"BitSixHasNoFlag", 64, {}, 0},
+        DecodeCase{"NoArmor", 2048, {6}, 2048},
+        DecodeCase{"FirstSixAndNoArmor", 4095, {0, 1, 2, 3, 4, 5, 6}, 2111},
+        DecodeCase{"FootstepsAndLean", 393216, {8, 9}, 393216},
+        DecodeCase{"GermanShotgun", 1048576, {11}, 1048576},
+        DecodeCase{"AllTwelve", 1984575, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1984575},
+        DecodeCase{"SelectAll", flags::SelectAllValue, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1984575},
+        DecodeCase{"EveryBitWithoutFlag", 2145499072, {}, 0},
+        DecodeCase{"SignBitAlone", Int32Min, {}, 0},
+        DecodeCase{"AllOnes", -1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1984575}),
     [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 struct LabelCase {
   std::string_view Label;
@@ -279,10 +297,21 @@ struct LabelCase {
 };
 
 TEST(FlagTable, EachLabelStandsForItsBit) {
-  const LabelCase rows[] = {{"No Health", 1},       {"No Powerups", 2},          {"Weapons Stay", 4},
-                            {"No Falling", 8},      {"Instant Items", 16},       {"Same Level", 32},
-                            {"No Armor", 2048},     {"Infinite Ammo", 16384},    {"No Footsteps", 131072},
-                            {"Allow Lean", 262144}, {"Old Sniperrifle", 524288}, {"German Shotgun", 1048576}};
+  // clang-format off
+  const LabelCase rows[] = {
+      {"No Health", 1},
+      {"No Powerups", 2},
+      {"Weapons Stay", 4},
+      {"No Falling", 8},
+      {"Instant Items", 16},
+      {"Same Level", 32},
+      {"No Armor", 2048},
+      {"Infinite Ammo", 16384},
+      {"No Footsteps", 131072},
+      {"Allow Lean", 262144},
+      {"Old Sniperrifle", 524288},
+      {"German Shotgun", 1048576}};
+  // clang-format on
   ASSERT_EQ(std::size(rows), static_cast<std::size_t>(flags::FlagCount));
   for (int i = 0; i < flags::FlagCount; ++i) {
     EXPECT_EQ(flags::FlagLabels[i], rows[i].Label);
@@ -340,14 +369,19 @@ TEST_P(FormatFlagValueTest, WritesPlainDecimalAndTheCommand) {
   EXPECT_EQ(flags::MakeCommandText(c.Value), "set dmflags " + std::string(c.Text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FormatFlagValueTest,
-                         ::testing::Values(FormatCase{"Zero", 0, "0"}, FormatCase{"Seven", 7, "7"},
-                                           FormatCase{"TenWithoutLeadingZero", 10, "10"},
-                                           FormatCase{"AllFlags", 1984575, "1984575"},
-                                           FormatCase{"LargestTenDigits", Int32Max, "2147483647"},
-                                           FormatCase{"MinusOne", -1, "-1"},
-                                           FormatCase{"Smallest", Int32Min, "-2147483648"}),
-                         [](const auto& row) { return row.param.Name; });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FormatFlagValueTest,
+    ::testing::Values(
+        FormatCase{"Zero", 0, "0"},
+        FormatCase{"Seven", 7, "7"},
+        FormatCase{"TenWithoutLeadingZero", 10, "10"},
+        FormatCase{"AllFlags", 1984575, "1984575"},
+        FormatCase{"LargestTenDigits", Int32Max, "2147483647"},
+        FormatCase{"MinusOne", -1, "-1"},
+        FormatCase{"Smallest", Int32Min, "-2147483648"}),
+    [](const auto& row) { return row.param.Name; });
+// clang-format on
 
 TEST(FormatFlagValue, ReadsBackToTheSameValue) {
   std::mt19937 random(31u);

@@ -7,9 +7,12 @@
 //   none     no program registered for mail links
 //   missing  the registered program does not exist
 //   failing  the registered program records its argument and exits with status 1
+//   no-bus   a mail program that also records its environment, in a session without a bus
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +43,15 @@ QStringList Calls() {
 }
 
 void ForgetCalls() { QFile::remove(CallsFile); }
+
+// Where the fake mail program writes its environment, one variable a line.
+QString EnvironmentFile;
+
+QStringList MailEnvironment() {
+  QFile file(EnvironmentFile);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
 
 // A program started by an earlier action would have been started before the one that the test
 // waits for, so once the expected calls are in, a short pause lets any stray one show up too.
@@ -100,6 +112,23 @@ class TContactWithMailProgram : public QObject {
     ClickLink(d);
     QTRY_COMPARE_WITH_TIMEOUT(Calls(), (QStringList{OneCall(), OneCall()}), 10000);
     QVERIFY(watch.Seen().empty());
+  }
+
+  // Assistive technology's press of the link does what a click does: one request, no box, the
+  // form left alone.
+  void assistiveTechnologyPressOpensOneMessage() {
+    TWindowDriver d;
+    testsupport::TModalWatch watch;
+    d.Type("5");
+    const QString before = StateOf(d);
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(QtWidget(d.Form->Label1));
+    QVERIFY(link && link->actionInterface());
+    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(), QStringList{OneCall()}, 10000);
+    SettleCalls();
+    QCOMPARE(Calls(), QStringList{OneCall()});
+    QVERIFY(watch.Seen().empty());
+    QCOMPARE(StateOf(d), before);
   }
 
   // Pointer gestures on and around the credit and how many requests each makes. A plain click
@@ -264,6 +293,27 @@ class TContactWithFailingMailProgram : public QObject {
   }
 };
 
+// A session without a bus: the program answers the toolkit's questions for a bus with an
+// address that no bus can answer, for itself only. The mail program gets the environment that
+// the user gave, without a bus address.
+class TContactWithoutSessionBus : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void mailProgramGetsTheUsersEnvironment() {
+    ForgetCalls();
+    QVERIFY(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    TWindowDriver d;
+    testsupport::TModalWatch watch;
+    ClickLink(d);
+    QTRY_COMPARE_WITH_TIMEOUT(Calls(), QStringList{OneCall()}, 10000);
+    QVERIFY(watch.Seen().empty());
+    const QStringList environment = MailEnvironment();
+    QVERIFY2(environment.contains("VARNOK_CONTACT_DESKTOP=no-bus"), qPrintable(environment.join(' ')));
+    QCOMPARE(environment.filter(QRegularExpression("^DBUS_SESSION_BUS_ADDRESS=")), QStringList());
+  }
+};
+
 namespace {
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {
@@ -282,11 +332,13 @@ std::filesystem::path MakeDesktop(const std::string& kind) {
   std::filesystem::create_directories(config);
   CallsFile = QString::fromStdString((root / "calls.txt").string());
 
+  EnvironmentFile = QString::fromStdString((root / "environment.txt").string());
   if (kind != "none") {
     std::string program = "/nonexistent/program";
-    if (kind == "mail" || kind == "failing") {
+    if (kind == "mail" || kind == "failing" || kind == "no-bus") {
       program = (root / "fake-mail").string();
-      WriteFile(program, "#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> '" + CallsFile.toStdString() + "'\n" +
+      WriteFile(program, "#!/bin/sh\n" + (kind == "no-bus" ? "env > '" + EnvironmentFile.toStdString() + "'\n" : "") +
+                             "printf '%s %s\\n' \"$#\" \"$1\" >> '" + CallsFile.toStdString() + "'\n" +
                              (kind == "failing" ? "exit 1\n" : ""));
       std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     }
@@ -309,7 +361,7 @@ std::filesystem::path MakeDesktop(const std::string& kind) {
 int main(int argc, char** argv) {
   const char* kindVar = std::getenv("VARNOK_CONTACT_DESKTOP");
   const std::string kind = kindVar ? kindVar : "mail";
-  if (kind != "mail" && kind != "none" && kind != "missing" && kind != "failing") {
+  if (kind != "mail" && kind != "none" && kind != "missing" && kind != "failing" && kind != "no-bus") {
     std::fprintf(stderr, "unknown VARNOK_CONTACT_DESKTOP '%s'\n", kind.c_str());
     return 2;
   }
@@ -323,7 +375,11 @@ int main(int argc, char** argv) {
     result = testsupport::RunQtTest<TContactWithMailProgram>(argc, argv);
   else if (kind == "failing")
     result = testsupport::RunQtTest<TContactWithFailingMailProgram>(argc, argv);
-  else
+  else if (kind == "no-bus") {
+    // As under su or ssh -X: no session bus is named.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    result = testsupport::RunQtTest<TContactWithoutSessionBus>(argc, argv);
+  } else
     result = testsupport::RunQtTest<TContactWithoutMailProgram>(argc, argv);
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);

@@ -29,6 +29,10 @@ struct TResolution {
   // Left, top, width, height of each control; the list and the two bands span the client area.
   std::map<QString, QRect> Geometry;
   int CommandWidthAt297;  // ECmd's width once the client area is 297 wide
+  // The longest value, "2147483647", in the value field: its width as drawn, and the first
+  // column of its ink.
+  int ValueAdvance;
+  int ValueFirstInk;
 };
 
 // Stored geometry times Line / 13, rounded to the nearest pixel, halves away from zero. The
@@ -47,38 +51,79 @@ const TResolution Resolutions[] = {
       {"EFlag", {8, 15, 66, 21}},
       {"GroupBox2", {0, 209, 197, 39}},
       {"ECmd", {4, 13, 186, 21}}},
-     286},
-    // -11 * 120 / 96 = -13.75: -14; a line of 16, so 45 * 16 / 13 = 55.4: 55, 81 * 16 / 13 = 99.7: 100.
+     286,
+     60,
+     4},
+    // -11 * 120 / 96 = -13.75: -14; a line of 16, so 45 * 16 / 13 = 55.4: 55, 81 * 16 / 13 = 99.7: 100,
+    // and the client area 197 * 16 / 13 = 242.46: 242 by 248 * 16 / 13 = 305.2: 305.
     {120,
      -14,
      16,
      -14,
-     {197, 248},
-     {{"CheckListBox1", {0, 55, 197, 145}},
-      {"Panel2", {0, 0, 197, 55}},
+     {242, 305},
+     {{"CheckListBox1", {0, 55, 242, 202}},
+      {"Panel2", {0, 0, 242, 55}},
       {"Label1", {108, 28, 124, 16}},
       {"Label2", {108, 10, 77, 16}},
       {"GroupBox1", {1, 0, 100, 53}},
       {"EFlag", {10, 18, 81, 24}},
-      {"GroupBox2", {0, 200, 197, 48}},
-      {"ECmd", {5, 16, 184, 24}}},
-     284},
-    // -11 * 144 / 96 = -16.5: -17; a line of 20, so 1 * 20 / 13 = 1.54: 2, 66 * 20 / 13 = 101.5: 102.
+      {"GroupBox2", {0, 257, 242, 48}},
+      {"ECmd", {5, 16, 229, 24}}},
+     284,
+     75,
+     4},
+    // -11 * 144 / 96 = -16.5: -17; a line of 20, so 1 * 20 / 13 = 1.54: 2, 66 * 20 / 13 = 101.5: 102,
+    // and the client area 197 * 20 / 13 = 303.1: 303 by 248 * 20 / 13 = 381.5: 382.
     {144,
      -17,
      20,
      -17,
-     {197, 248},
-     {{"CheckListBox1", {0, 69, 197, 119}},
-      {"Panel2", {0, 0, 197, 69}},
+     {303, 382},
+     {{"CheckListBox1", {0, 69, 303, 253}},
+      {"Panel2", {0, 0, 303, 69}},
       {"Label1", {135, 35, 150, 20}},
       {"Label2", {135, 12, 93, 20}},
       {"GroupBox1", {2, 0, 125, 66}},
       {"EFlag", {12, 23, 102, 28}},
-      {"GroupBox2", {0, 188, 197, 60}},
-      {"ECmd", {6, 20, 180, 28}}},
-     280},
+      {"GroupBox2", {0, 322, 303, 60}},
+      {"ECmd", {6, 20, 286, 28}}},
+     280,
+     96,
+     4},
+    // -11 * 192 / 96 = -22; a line of 25, so 45 * 25 / 13 = 86.5: 87, 81 * 25 / 13 = 155.8: 156,
+    // 66 * 25 / 13 = 126.9: 127, the link's font -11 * 25 / 13 = -21.2: -21, and the client area
+    // 197 * 25 / 13 = 378.8: 379 by 248 * 25 / 13 = 476.9: 477.
+    {192,
+     -22,
+     25,
+     -21,
+     {379, 477},
+     {{"CheckListBox1", {0, 87, 379, 315}},
+      {"Panel2", {0, 0, 379, 87}},
+      {"Label1", {169, 44, 185, 25}},
+      {"Label2", {169, 15, 120, 25}},
+      {"GroupBox1", {2, 0, 156, 83}},
+      {"EFlag", {15, 29, 127, 33}},
+      {"GroupBox2", {0, 402, 379, 75}},
+      {"ECmd", {8, 25, 358, 33}}},
+     276,
+     121,
+     4},
 };
+
+// The first and the last pixel column with ink (dark pixels) inside a field's frame of 2
+// pixels, over the rows of its text.
+QPair<int, int> InkColumns(const QImage& picture) {
+  int first = -1, last = -1;
+  for (int x = 2; x < picture.width() - 2; ++x)
+    for (int y = 4; y < picture.height() - 4; ++y)
+      if (qGray(picture.pixel(x, y)) < 128) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
 
 int ThisDpi() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()); }
 
@@ -137,6 +182,38 @@ class TLayoutTest : public QObject {
     QCOMPARE(d.Form->TextHeight, r->Line);
   }
 
+  // The longest value, typed into the value field, is drawn whole with the caret at End and at
+  // Home: the ten digits and the margins of 3 pixels on each side fit the field, the picture
+  // does not move between the two, and the digits' ink starts after the frame and the margin
+  // and ends before the right-hand margin.
+  void longestValueShownWhole() {
+    TWindowDriver d;
+    const TResolution* r = ForThisDisplay();
+    const int width = r->Geometry.at("EFlag").width();
+    d.Key(Qt::Key_A, Qt::ControlModifier);
+    d.Type("2147483647");
+    QCOMPARE(d.ValueText(), QString("2147483647"));
+    QCOMPARE(QFontMetrics(d.Value()->font()).horizontalAdvance("2147483647"), r->ValueAdvance);
+    QVERIFY(r->ValueAdvance + 6 <= width);
+    // The command field, which has no length limit, keeps the form font's own spacing.
+    QCOMPARE(d.Command()->font().letterSpacing(), 0.0);
+    // Each picture is taken once the focus has gone on to the command field, so that no caret
+    // is drawn; the text stays where the caret put it.
+    const auto drawnWithTheCaretAt = [&d](Qt::Key key) {
+      d.Key(key);
+      QTest::keyClick(d.Value(), Qt::Key_Tab);
+      return d.Value()->grab().toImage();
+    };
+    const QImage atEnd = drawnWithTheCaretAt(Qt::Key_End);
+    const QImage atHome = drawnWithTheCaretAt(Qt::Key_Home);
+    QCOMPARE(atEnd.width(), width);
+    QCOMPARE(InkColumns(atEnd).first, r->ValueFirstInk);
+    QCOMPARE(InkColumns(atHome).first, r->ValueFirstInk);
+    QVERIFY(InkColumns(atEnd).second <= width - 4);
+    QVERIFY(InkColumns(atHome).second <= width - 4);
+    QVERIFY(atEnd == atHome);
+  }
+
   void listShowsAllItemsAtTheStartSize() {
     TWindowDriver d;
     if (ThisDpi() != 96) QSKIP("only at the stored line height");
@@ -161,9 +238,11 @@ class TLayoutTest : public QObject {
     TForm1* f = d.Form;
     const QRect group1 = QtWidget(f->GroupBox1)->geometry(), edit = QtWidget(f->EFlag)->geometry();
     const QRect label1 = QtWidget(f->Label1)->geometry(), label2 = QtWidget(f->Label2)->geometry();
-    const int cmdMargin = 197 - (f->ECmd->Left() + f->ECmd->Width());
-    QtWidget(f)->resize(client);
+    const int cmdMargin = f->ClientWidth() - (f->ECmd->Left() + f->ECmd->Width());
     const int panel = f->Panel2->Height(), band = f->GroupBox2->Height();
+    // Lower than the two bands, the form scrolls them instead (tooLowScrollsVertically).
+    if (client.height() < panel + band) QSKIP("lower than the two bands at this resolution");
+    QtWidget(f)->resize(client);
     QCOMPARE(QtWidget(f->Panel2)->geometry(), QRect(0, 0, client.width(), panel));
     QCOMPARE(QtWidget(f->GroupBox2)->geometry(), QRect(0, client.height() - band, client.width(), band));
     QCOMPARE(QtWidget(f->CheckListBox1)->geometry(), QRect(0, panel, client.width(), client.height() - panel - band));
@@ -257,8 +336,10 @@ class TLayoutTest : public QObject {
   void placedInTheMiddleOfTheDesktop() {
     TWindowDriver d;
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 205) / 2),
-                          desktop.y() + std::max(0, (desktop.height() - 282) / 2));
+    // The outer size is the scaled client area in the stored frame of 8 by 34.
+    const QSize client = ForThisDisplay()->Client;
+    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - (client.width() + 8)) / 2),
+                          desktop.y() + std::max(0, (desktop.height() - (client.height() + 34)) / 2));
     QCOMPARE(QtWidget(d.Form)->pos(), expected);
     QVERIFY(QtWidget(d.Form)->pos() != QPoint(369, 184));
     QVERIFY(desktop.contains(QtWidget(d.Form)->pos()));

@@ -2,6 +2,7 @@
 // colours, the hints, the focus order, the read-only command field and the context menu. None of
 // it depends on the display's resolution, so unlike the layout test it runs once.
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStyle>
@@ -127,6 +128,55 @@ class TWindowTest : public QObject {
     QApplication::setPalette(before);
     QVERIFY(d.Red());
     QCOMPARE(d.Value()->palette().color(QPalette::Base), before.color(QPalette::Base));
+  }
+
+  // Assistive technology sees the credit as a link with one action, the click; the label above
+  // it is plain text without actions.
+  void creditIsALink_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("Label1") << "Label1" << int(QAccessible::Link) << "[KZV]Pvt.Brindlecut" << true
+                            << QStringList{QAccessibleActionInterface::pressAction()};
+    QTest::newRow("Label2") << "Label2" << int(QAccessible::StaticText) << "Freeware by" << false << QStringList{};
+  }
+
+  void creditIsALink() {
+    QFETCH(QString, label);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    QFETCH(bool, linked);
+    QFETCH(QStringList, actions);
+    TWindowDriver d;
+    auto* control = dynamic_cast<TControl*>(d.Form->FindComponent(label.toStdString()));
+    QVERIFY(control);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(QtWidget(control));
+    QVERIFY(view);
+    QCOMPARE(int(view->role()), role);
+    QCOMPARE(view->text(QAccessible::Name), name);
+    QCOMPARE(bool(view->state().linked), linked);
+    QCOMPARE(bool(view->state().focusable), false);
+    QVERIFY(view->actionInterface());
+    QCOMPARE(view->actionInterface()->actionNames(), actions);
+  }
+
+  // Minimised, the window keeps its name for assistive technology and the name that task bars
+  // and icon boxes show for it.
+  void minimisedKeepsItsNames() {
+    TWindowDriver d;
+    QWidget* window = d.Window();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(window);
+    QVERIFY(view);
+    QCOMPARE(view->text(QAccessible::Name), QString("Varnok dmflags"));
+    window->showMinimized();
+    QTRY_VERIFY(window->isMinimized());
+    QCOMPARE(view->text(QAccessible::Name), QString("Varnok dmflags"));
+    QCOMPARE(window->windowIconText(), QString("Varnok dmflags"));
+    window->showNormal();
+    QTRY_VERIFY(!window->isMinimized());
+    QCOMPARE(view->text(QAccessible::Name), QString("Varnok dmflags"));
   }
 
   void looks() {

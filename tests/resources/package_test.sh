@@ -81,6 +81,20 @@ Field() { dpkg-deb -f "$1" "$2"; }
 # The package names in a Depends field, without versions or alternatives' bars.
 DependedNames() { Field "$1" Depends | sed 's/[,|]/\n/g' | sed 's/^ *//; s/[ (].*//' | sed '/^$/d'; }
 
+# The synopsis is the first line of the Description field, and the long text (the lines after
+# it) must not say it again.
+Synopsis() { Field "$1" Description | head -n 1; }
+CheckDescription() {
+    Deb=$1
+    Name=$2
+    Want=$3
+    [ "$(Synopsis "$Deb")" = "$Want" ] || Fail "$Name: synopsis is '$(Synopsis "$Deb")', expected '$Want'"
+    if Field "$Deb" Description | tail -n +2 | grep -qiF "$Want"; then
+        Fail "$Name: the long description repeats the synopsis '$Want'"
+    fi
+    [ "$(Field "$Deb" Description | tail -n +2 | wc -l)" -ge 3 ] || Fail "$Name: the long description is missing"
+}
+
 CheckCommonFields() {
     Deb=$1
     Name=$2
@@ -112,6 +126,7 @@ Root=$Scratch/root
 if [ -n "$CliDeb" ]; then
     echo "== dmflags package"
     CheckCommonFields "$CliDeb" dmflags
+    CheckDescription "$CliDeb" dmflags "print the dmflags console command for named game rules"
     # A server without a desktop installs this package alone, so it may ask for nothing but
     # the C and C++ runtime (libgcc-s1 is the C++ runtime's unwinder).
     for Name in $(DependedNames "$CliDeb"); do
@@ -130,6 +145,7 @@ fi
 if [ -n "$WindowDeb" ]; then
     echo "== varnok-dmflags package"
     CheckCommonFields "$WindowDeb" varnok-dmflags
+    CheckDescription "$WindowDeb" varnok-dmflags "build the dmflags value of a game server from named rules"
     Names=$(DependedNames "$WindowDeb")
     for Name in libqt6widgets6 fonts-dejavu-extra; do
         echo "$Names" | grep -qx "$Name" || Fail "varnok-dmflags does not depend on $Name"

@@ -141,4 +141,62 @@ TRect UnionOf(const std::vector<TRect>& monitors) {
   return {left, top, right - left, bottom - top};
 }
 
+namespace {
+
+// How far point is from the nearest pixel of rect, squared; 0 inside it.
+long long DistanceSquared(TPoint point, const TRect& rect) {
+  const long long dx = point.X < rect.Left       ? rect.Left - point.X
+                       : point.X >= rect.Right() ? point.X - (rect.Right() - 1)
+                                                 : 0;
+  const long long dy = point.Y < rect.Top         ? rect.Top - point.Y
+                       : point.Y >= rect.Bottom() ? point.Y - (rect.Bottom() - 1)
+                                                  : 0;
+  return dx * dx + dy * dy;
+}
+
+// One edge of a span of size inside the span of area: the shortest move that puts it inside.
+int Inside(int start, int size, int areaStart, int areaSize) {
+  return std::max(areaStart, std::min(start, areaStart + areaSize - size));
+}
+
+TRect DesktopOf(const std::vector<TMonitorArea>& monitors) {
+  std::vector<TRect> bounds;
+  bounds.reserve(monitors.size());
+  for (const TMonitorArea& m : monitors) bounds.push_back(m.Bounds);
+  return UnionOf(bounds);
+}
+
+}  // namespace
+
+int MonitorNearest(TPoint point, const std::vector<TMonitorArea>& monitors) {
+  int nearest = -1;
+  long long best = 0;
+  for (int i = 0; i < static_cast<int>(monitors.size()); ++i) {
+    const long long distance = DistanceSquared(point, monitors[i].Bounds);
+    if (nearest < 0 || distance < best) {
+      nearest = i;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+TRect KeptOnMonitors(const TRect& window, const std::vector<TMonitorArea>& monitors) {
+  const int nearest = MonitorNearest(window.Centre(), monitors);
+  if (nearest < 0) return window;
+  const TRect desktop = DesktopOf(monitors);
+  const bool onAMonitor = monitors[nearest].Bounds.Contains(window.Centre());
+  if (onAMonitor && window.Width <= desktop.Width && window.Height <= desktop.Height) return window;
+  const TRect& work = monitors[nearest].WorkArea;
+  const int width = std::min(window.Width, work.Width);
+  const int height = std::min(window.Height, work.Height);
+  return {Inside(window.Left, width, work.Left, work.Width), Inside(window.Top, height, work.Top, work.Height), width,
+          height};
+}
+
+TRect PlacedOnDesktop(int width, int height, const std::vector<TMonitorArea>& monitors) {
+  const TPoint corner = CentredIn(DesktopOf(monitors), width, height);
+  return KeptOnMonitors({corner.X, corner.Y, width, height}, monitors);
+}
+
 }  // namespace controls

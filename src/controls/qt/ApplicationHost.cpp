@@ -86,15 +86,16 @@ class TStartEnvironment {
     }
   }
 
-  // The toolkit has started: a runtime folder made for its start goes again.
-  void Started() {
+  // The toolkit has started, or its start has failed: a runtime folder made for the start goes
+  // again.
+  void RemoveTemporaryRuntime() {
     if (FTemporaryRuntime.empty()) return;
     unsetenv("XDG_RUNTIME_DIR");
     rmdir(FTemporaryRuntime.c_str());
     FTemporaryRuntime.clear();
   }
 
-  ~TStartEnvironment() { Started(); }
+  ~TStartEnvironment() { RemoveTemporaryRuntime(); }
   TStartEnvironment(const TStartEnvironment&) = delete;
   TStartEnvironment& operator=(const TStartEnvironment&) = delete;
 
@@ -102,9 +103,11 @@ class TStartEnvironment {
   std::string FTemporaryRuntime;
 };
 
-// What the toolkit says while it connects, held back until it is known whether it succeeded.
+// What the toolkit says while it connects, held back until it is known whether it succeeded,
+// and the start's environment, which must be put right before a failed start ends the process.
 struct TStartMessages {
   std::string ProgramName;
+  TStartEnvironment* Environment = nullptr;
   std::vector<std::pair<QtMsgType, QString>> Held;
   QtMessageHandler Previous = nullptr;
 };
@@ -142,6 +145,9 @@ void StartMessageHandler(QtMsgType type, const QMessageLogContext&, const QStrin
   std::fprintf(stderr, "%s: cannot open a window %s: %s\n", StartMessages->ProgramName.c_str(), DisplayTried().c_str(),
                text::EscapeForTerminal(first.toStdString()).c_str());
   std::fflush(stderr);
+  // The process ends here without unwinding, so nothing else would remove a runtime folder made
+  // for the start.
+  if (StartMessages->Environment) StartMessages->Environment->RemoveTemporaryRuntime();
   std::_Exit(controls::ExitStartFailed);
 }
 
@@ -165,13 +171,13 @@ TApplicationHost::TApplicationHost(const TProgramInfo& program, int argc, char**
   FImpl->Argv[0] = FImpl->Name.data();
 
   TStartEnvironment environment;
-  TStartMessages messages{FImpl->Name, {}, nullptr};
+  TStartMessages messages{FImpl->Name, &environment, {}, nullptr};
   StartMessages = &messages;
   messages.Previous = qInstallMessageHandler(StartMessageHandler);
   FImpl->Qt = std::make_unique<TQtApplication>(FImpl->Argc, FImpl->Argv);
   qInstallMessageHandler(messages.Previous);
   StartMessages = nullptr;
-  environment.Started();
+  environment.RemoveTemporaryRuntime();
   for (const auto& [type, message] : messages.Held) {
     if (type == QtDebugMsg)
       qDebug("%s", qUtf8Printable(message));

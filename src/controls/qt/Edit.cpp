@@ -11,9 +11,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyleOptionFrame>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "EditAccessible.h"
 #include "QtNative.h"
@@ -98,7 +101,41 @@ class TEditWidget : public QLineEdit {
   }
   TEdit* Owner;
 
+  // The limit changed.
+  void LimitChanged() { FitLongestText(); }
+
  private:
+  // The frame and the text margin on each side of a classic edit field.
+  static constexpr int Frame = 2, Margin = 1;
+
+  // A field with a length limit shows a text of that many digits whole, whatever the face
+  // draws them with: where the widest digit, that many times, is wider than the room between
+  // the margins, each character's advance is narrowed by just the difference (in the toolkit's
+  // 1/64 pixel steps), and by no more than an eighth of a digit, so that the digits stay apart;
+  // a field narrower than that scrolls as any field does. A field without a limit keeps its
+  // font as it was given. Runs again whenever the font, the size, the style or the limit
+  // changes, the form's scaling included.
+  void FitLongestText() {
+    const QFont given = this->font();
+    const qreal standing = given.letterSpacingType() == QFont::AbsoluteSpacing ? given.letterSpacing() : 0;
+    QFont font = given;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    std::int64_t spacing = 0;  // in 1/64 pixel
+    if (const std::int64_t length = Owner->MaxLength(); length > 0) {
+      const QFontMetricsF metrics(font);
+      qreal widest = 0;
+      for (char digit = '0'; digit <= '9'; ++digit) widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+      const std::int64_t digit = std::llround(widest * 64);
+      const std::int64_t room = std::int64_t(std::max(0, width() - 2 * (Frame + Margin))) * 64;
+      const std::int64_t shortfall = digit * length - room;
+      if (shortfall > 0) spacing = -std::min((shortfall + length - 1) / length, digit / 8);
+    }
+    const qreal wanted = qreal(spacing) / 64;
+    if (wanted == standing) return;
+    font.setLetterSpacing(QFont::AbsoluteSpacing, wanted);
+    setFont(font);
+  }
+
   // The text stands where a classic edit field puts it: inside a frame of 2 pixels and a margin
   // of 1 pixel on each side, so a text as wide as the field less 6 pixels is shown whole with
   // the caret at either end. The toolkit lays the line out inside the style's frame and a
@@ -106,7 +143,7 @@ class TEditWidget : public QLineEdit {
   // caret; that pixel is the right-hand margin here. The text margins make up the difference,
   // whatever frame the style draws.
   void FitTextMargins() {
-    constexpr int ToolkitMargin = 2, Frame = 2, Margin = 1, Caret = 1;
+    constexpr int ToolkitMargin = 2, Caret = 1;
     QStyleOptionFrame option;
     initStyleOption(&option);
     option.rect = QRect(0, 0, 100, 30);
@@ -121,6 +158,12 @@ class TEditWidget : public QLineEdit {
   void changeEvent(QEvent* event) override {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::StyleChange) FitTextMargins();
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) FitLongestText();
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QLineEdit::resizeEvent(event);
+    FitLongestText();
   }
 
   void keyPressEvent(QKeyEvent* event) override {
@@ -348,6 +391,8 @@ void TEdit::SetText(const std::string& text) {
   }
   Raise(OnChange);
 }
+
+void TEdit::ApplyMaxLength() { static_cast<TEditWidget*>(FNative->Widget)->LimitChanged(); }
 
 void TEdit::SetReadOnly(bool value) {
   FReadOnly = value;

@@ -63,6 +63,11 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new TNativeControl(new TFor
     if (now && FNative->Client->isAncestorOf(now))
       ScrollIntoView(now->mapTo(FNative->Client, QPoint(0, 0)).y(), now->height());
   });
+  // A window whose monitor has gone moves onto one that is left, once the toolkit has moved its
+  // windows off the screen that went.
+  QObject::connect(
+      qApp, &QGuiApplication::screenRemoved, FNative->Client, [this](QScreen*) { KeepOnMonitors(); },
+      Qt::QueuedConnection);
   FNative->Widget->setAttribute(Qt::WA_QuitOnClose, false);
   FParentFont = false;
   FParentColor = false;
@@ -83,6 +88,9 @@ TForm::~TForm() {
 void TForm::SetText(const std::string& caption) {
   FText = caption;
   FNative->Widget->setWindowTitle(QString::fromStdString(caption));
+  // The name that task bars and icon boxes show for the minimised window, and its accessible
+  // name while it is minimised: without it both would be empty.
+  FNative->Widget->setWindowIconText(QString::fromStdString(caption));
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
@@ -166,18 +174,49 @@ void TForm::PlaceOnDesktop() {
     if (Position == poDesigned) controls::PlaceFrame(FNative->Widget, QPoint(FLeft, FTop));
     return;
   }
-  QScreen* primary = QGuiApplication::primaryScreen();
-  if (!primary) return;
-  // Centred in the rectangle that spans all monitors, from the stored outer size; the
-  // rectangle's own origin counts, so a monitor left of or above the primary one never puts
-  // the window off the desktop.
-  const QRect desktop = Position == poDesktopCenter ? primary->virtualGeometry() : primary->geometry();
-  const controls::TPoint corner =
-      controls::CentredIn({desktop.x(), desktop.y(), desktop.width(), desktop.height()}, FWidth, FHeight);
-  FLeft = corner.X;
-  FTop = corner.Y;
+  const std::vector<controls::TMonitorArea> monitors = controls::DeviceMonitors();
+  if (monitors.empty()) return;
+  // Centred in device pixels, on the rectangle that spans all monitors (or on the primary one),
+  // from the stored outer size as the screen the form was made on shows it; the rectangle's own
+  // origin counts, so a monitor left of or above the primary one never puts the window off the
+  // desktop. A window that would then stand on no monitor, or is larger than the desktop, is
+  // kept on the nearest monitor's work area.
+  const controls::TRect outer = controls::ToDevicePixels(QRect(0, 0, FWidth, FHeight), FNative->Widget->screen());
+  controls::TRect placed;
+  if (Position == poDesktopCenter) {
+    placed = controls::PlacedOnDesktop(outer.Width, outer.Height, monitors);
+  } else {
+    const controls::TPoint corner = controls::CentredIn(monitors.front().Bounds, outer.Width, outer.Height);
+    placed = controls::KeptOnMonitors({corner.X, corner.Y, outer.Width, outer.Height}, monitors);
+  }
+  PlaceWindow(placed, placed.Width < outer.Width || placed.Height < outer.Height);
+}
+
+void TForm::PlaceWindow(const controls::TRect& outer, bool cut) {
+  const QRect logical = controls::FromDevicePixels(outer);
+  if (cut) {
+    // Cut down to the work area: the client area is what is left of it inside the frame, and the
+    // form scrolls what no longer fits.
+    const QMargins frame = controls::ExpectedFrameMargins(FNative->Widget);
+    SetClientSize(std::min(FNative->Widget->width(), logical.width() - frame.left() - frame.right()),
+                  std::min(FNative->Widget->height(), logical.height() - frame.top() - frame.bottom()));
+  }
+  FLeft = logical.x();
+  FTop = logical.y();
   // The point is the outer corner of the window manager's frame, not of the client area.
   controls::PlaceFrame(FNative->Widget, QPoint(FLeft, FTop));
+}
+
+void TForm::KeepOnMonitors() {
+  if (!FNative->Widget->isVisible() || FNative->Widget->isMinimized() || FNative->Widget->isMaximized() ||
+      FNative->Widget->isFullScreen())
+    return;
+  QWindow* handle = FNative->Widget->windowHandle();
+  if (!handle) return;
+  const controls::TRect now = controls::ToDevicePixels(FNative->Widget->frameGeometry(), handle->screen());
+  const controls::TRect kept = controls::KeptOnMonitors(now, controls::DeviceMonitors());
+  if (kept == now) return;
+  PlaceWindow(kept, kept.Width < now.Width || kept.Height < now.Height);
 }
 
 void TForm::Show() {

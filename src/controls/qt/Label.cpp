@@ -1,7 +1,10 @@
 #include "controls/Label.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMetaObject>
 #include <QMouseEvent>
 
 #include "QtNative.h"
@@ -35,7 +38,61 @@ class TLabelWidget : public QLabel {
   }
 };
 
+// A label as assistive technology sees it: static text, or, when a click on it does something,
+// a link whose one action does what the click does.
+class TLabelAccessible : public QAccessibleWidget {
+ public:
+  explicit TLabelAccessible(TLabelWidget* label) : QAccessibleWidget(label, QAccessible::StaticText), FLabel(label) {}
+
+  QAccessible::Role role() const override { return IsLink() ? QAccessible::Link : QAccessible::StaticText; }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.linked = IsLink();
+    s.focusable = false;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && FLabel->accessibleName().isEmpty()) return FLabel->text();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (IsLink()) names.prepend(pressAction());
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if (action != pressAction() || !IsLink()) {
+      QAccessibleWidget::doAction(action);
+      return;
+    }
+    // The click runs once the request has been answered, so that a message box it shows does not
+    // keep assistive technology waiting for the answer.
+    TLabelWidget* label = FLabel;
+    QMetaObject::invokeMethod(
+        label, [label] { label->Owner->UserClicked(); }, Qt::QueuedConnection);
+  }
+
+ private:
+  bool IsLink() const { return bool(FLabel->Owner->OnClick); }
+
+  TLabelWidget* FLabel;
+};
+
+namespace {
+
+QAccessibleInterface* LabelAccessibleFactory(const QString&, QObject* object) {
+  if (auto* label = dynamic_cast<TLabelWidget*>(object)) return new TLabelAccessible(label);
+  return nullptr;
+}
+
+}  // namespace
+
 TLabel::TLabel(TComponent* owner) : TControl(owner, new TNativeControl(new TLabelWidget(this))) {
+  static const bool installed = [] {
+    QAccessible::installFactory(LabelAccessibleFactory);
+    return true;
+  }();
+  (void)installed;
   FWidth = 32;
   FHeight = 13;
 }

@@ -18,8 +18,8 @@
 
 void TForm::ScaleForDisplay() {
   // Scaling, once, for the display the form is created on: the font follows the resolution,
-  // and the stored geometry follows the line height that the font then has. The outer size of
-  // the window stays as stored.
+  // and the stored geometry, the client area's size included, follows the line height that the
+  // font then has.
   QWidget* window = FNative->Widget;
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : PixelsPerInch;
@@ -30,6 +30,13 @@ void TForm::ScaleForDisplay() {
   const int lineHeight = QFontMetrics(ToQFont(FFont)).height();
   if (const std::optional<controls::TScale> scale = controls::GeometryScale(lineHeight, TextHeight); Scaled && scale) {
     for (TControl* c : FControls) c->ChangeScale(scale->M, scale->D);
+    // The client area scales like every size in it, so that the bands that grew still fill it
+    // and nothing of them is cut; the outer size is the client area in the stored frame.
+    const int clientWidth = MulDiv(window->width(), scale->M, scale->D);
+    const int clientHeight = MulDiv(window->height(), scale->M, scale->D);
+    FWidth = clientWidth + DesignFrameWidth;
+    FHeight = clientHeight + DesignFrameHeight;
+    SetClientSize(clientWidth, clientHeight);
     TextHeight = lineHeight;
   }
 }

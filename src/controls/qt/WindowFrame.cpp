@@ -114,6 +114,50 @@ QPoint CentredIn(const QRect& area, QSize outerSize) {
   return QPoint(corner.X, corner.Y);
 }
 
+namespace {
+
+// The screens, the primary one first.
+QList<QScreen*> Screens() {
+  QList<QScreen*> screens = QGuiApplication::screens();
+  if (QScreen* primary = QGuiApplication::primaryScreen(); primary && screens.removeOne(primary))
+    screens.prepend(primary);
+  return screens;
+}
+
+// Offsets and sizes of the toolkit's pixels on a screen in device pixels, and back; the back way
+// rounds down, so that nothing lands past the point meant.
+int Scaled(int v, qreal ratio) { return static_cast<int>(std::lround(v * ratio)); }
+int Unscaled(int v, qreal ratio) { return static_cast<int>(std::floor(v / ratio)); }
+
+}  // namespace
+
+std::vector<TMonitorArea> DeviceMonitors() {
+  std::vector<TMonitorArea> monitors;
+  for (const QScreen* screen : Screens())
+    monitors.push_back(
+        {ToDevicePixels(screen->geometry(), screen), ToDevicePixels(screen->availableGeometry(), screen)});
+  return monitors;
+}
+
+TRect ToDevicePixels(const QRect& rect, const QScreen* screen) {
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+  return {origin.x() + Scaled(rect.x() - origin.x(), ratio), origin.y() + Scaled(rect.y() - origin.y(), ratio),
+          Scaled(rect.width(), ratio), Scaled(rect.height(), ratio)};
+}
+
+QRect FromDevicePixels(const TRect& rect) {
+  const QList<QScreen*> screens = Screens();
+  const int index = MonitorNearest(rect.Centre(), DeviceMonitors());
+  if (index < 0 || index >= screens.size()) return QRect(rect.Left, rect.Top, rect.Width, rect.Height);
+  const QScreen* screen = screens[index];
+  const qreal ratio = screen->devicePixelRatio();
+  const QPoint origin = screen->geometry().topLeft();
+  return QRect(origin.x() + Unscaled(rect.Left - origin.x(), ratio),
+               origin.y() + Unscaled(rect.Top - origin.y(), ratio), Unscaled(rect.Width, ratio),
+               Unscaled(rect.Height, ratio));
+}
+
 void PlaceFrame(QWidget* window, QPoint topLeft) {
   QWindow* handle = window->windowHandle();
   if (handle && handle->isExposed()) {

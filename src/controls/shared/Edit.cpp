@@ -22,7 +22,10 @@ bool TEdit::FilterKey(char32_t& key) {
   return key != 0;
 }
 
-void TEdit::SetMaxLength(int length) { FMaxLength = std::max(0, length); }
+void TEdit::SetMaxLength(int length) {
+  FMaxLength = std::max(0, length);
+  ApplyMaxLength();
+}
 
 bool TEdit::AcceptsLength(int length) const {
   if (FMaxLength == 0 || length <= FMaxLength) return true;

@@ -58,6 +58,8 @@ class TEdit : public TWinControl {
   // is longer than the limit, unless it makes the text shorter. A text written from code may
   // pass the limit; the user can then shorten it, but never make it longer again.
   bool AcceptsLength(int length) const;
+  // The backend's field follows a changed length limit (the room it gives the longest text).
+  void ApplyMaxLength();
 
   int FMaxLength = 0;
   bool FReadOnly = false;

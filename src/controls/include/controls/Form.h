@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controls/Control.h"
+#include "controls/core/Layout.h"
 
 class TApplication;
 class TFormWindow;
@@ -78,6 +79,11 @@ class TForm : public TWinControl {
 
   void DoShow();
   void PlaceOnDesktop();
+  // Puts the window's outer rectangle, in device pixels, there; cut says it is smaller than the
+  // window is now, and the client area shrinks with it.
+  void PlaceWindow(const controls::TRect& outer, bool cut);
+  // Moves a window that stands on no monitor into the nearest monitor's work area.
+  void KeepOnMonitors();
   // Scales the stored geometry and fonts for the display the form is made on (Layout.cpp).
   void ScaleForDisplay();
   // Fits the client area into the window, with a scroll bar when the window is lower than the

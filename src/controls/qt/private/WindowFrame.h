@@ -11,15 +11,33 @@
 #include <QRect>
 #include <QSize>
 #include <optional>
+#include <vector>
 
+#include "controls/core/Layout.h"
+
+class QScreen;
 class QShowEvent;
 class QWidget;
 
 namespace controls {
 
-// The top-left corner of an outer rectangle of outerSize centred in area: each division drops
-// its remainder, and the corner is never left of or above the area's own corner.
+// The top-left corner of an outer rectangle of outerSize centred in area, by the centring rule
+// of controls/core/Layout.h.
 QPoint CentredIn(const QRect& area, QSize outerSize);
+
+// The monitors in device pixels, the primary one first, then in the toolkit's order. The
+// toolkit keeps each screen's top-left corner where the display has it and divides only its
+// size by the screen's scale, so a desktop of monitors with different scales is smaller in the
+// toolkit's pixels than it really is, and no longer one rectangle.
+std::vector<TMonitorArea> DeviceMonitors();
+
+// A rectangle in device pixels in the toolkit's device-independent pixels, by the screen that
+// holds its centre, as the toolkit maps a window's geometry to that screen. On a screen of
+// scale 2 a corner can only fall on every second device pixel; it goes to the one at or before.
+QRect FromDevicePixels(const TRect& rect);
+
+// A rectangle of the toolkit's pixels in device pixels, as the toolkit maps it onto screen.
+TRect ToDevicePixels(const QRect& rect, const QScreen* screen);
 
 // Makes topLeft the outer top-left corner of window's frame when window is shown next, and
 // tells the native window now, so that showing it later sets no geometry of its own (on X that

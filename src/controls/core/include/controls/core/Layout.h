@@ -2,7 +2,7 @@
 // The layout arithmetic of the control layer, as pure functions of sizes, font metrics and
 // monitor rectangles: where alignment and anchors put a control in its parent, how stored
 // geometry scales for a display, how a form fits its content into its window (scrolling when the
-// window is too low), and where a centred window goes. The backends measure (line heights,
+// window is too low), and where a window goes on the monitors. The backends measure (line heights,
 // monitors, scroll-bar widths) and apply the results to their windows; the rules are here.
 
 #include <optional>
@@ -20,18 +20,23 @@ int MulDiv(int a, int b, int c);
 
 namespace controls {
 
+struct TPoint {
+  int X = 0;
+  int Y = 0;
+  bool operator==(const TPoint&) const = default;
+};
+
+// A rectangle by its top-left corner and its size; Right and Bottom are one past its last pixel.
 struct TRect {
   int Left = 0;
   int Top = 0;
   int Width = 0;
   int Height = 0;
+  int Right() const { return Left + Width; }
+  int Bottom() const { return Top + Height; }
+  bool Contains(TPoint p) const { return p.X >= Left && p.X < Right() && p.Y >= Top && p.Y < Bottom(); }
+  TPoint Centre() const { return {Left + Width / 2, Top + Height / 2}; }
   bool operator==(const TRect&) const = default;
-};
-
-struct TPoint {
-  int X = 0;
-  int Y = 0;
-  bool operator==(const TPoint&) const = default;
 };
 
 // A child of a container as alignment sees it.
@@ -102,7 +107,32 @@ int ScrollToShow(int top, int height, int shown, int position);
 TPoint CentredIn(const TRect& area, int width, int height);
 
 // The smallest rectangle that holds every one of the monitors' rectangles: the desktop that a
-// window centred on the desktop is centred in. Empty when there are none.
+// window centred on the desktop is centred in. An empty one at 0,0 when there are
+// none.
 TRect UnionOf(const std::vector<TRect>& monitors);
+
+// Where top-level windows go on a desktop of one or more monitors. The rectangles are in the
+// display's device pixels: the backends hand in their monitors and carry the result out.
+
+// One monitor: all of it, and the part of it that windows may cover (without the desktop's
+// panels and docks).
+struct TMonitorArea {
+  TRect Bounds;
+  TRect WorkArea;
+};
+
+// The index of the monitor that holds point, or else of the one nearest to it (the first of
+// equally near ones); -1 when there are no monitors.
+int MonitorNearest(TPoint point, const std::vector<TMonitorArea>& monitors);
+
+// The window kept on a monitor. A window whose centre lies on no monitor, or that is wider or
+// higher than the whole desktop (the union of the monitors' bounds), is cut down to the work
+// area of the monitor nearest to its centre and moved into it by the shortest way; any other
+// window stays as it is.
+TRect KeptOnMonitors(const TRect& window, const std::vector<TMonitorArea>& monitors);
+
+// Where a window of width by height goes when it is first shown centred on the desktop: the
+// centring rule on the union of the monitors' bounds, then kept on a monitor.
+TRect PlacedOnDesktop(int width, int height, const std::vector<TMonitorArea>& monitors);
 
 }  // namespace controls
