@@ -70,3 +70,7 @@ void TEdit::Loaded() {
 void TEdit::ApplyColor() {
   if (FNative) FNative->Edit->SetColors(FFont.Color(), Color());
 }
+
+void TEdit::ApplyMaxLength() {
+  if (FNative) FNative->Edit->SetMaxLength(FMaxLength);
+}

@@ -46,23 +46,25 @@ TNativeControl* MakeForm(TForm* owner) {
   return native;
 }
 
-// The rectangles of the monitors' work areas.
-std::vector<controls::TRect> WorkAreas() {
-  std::vector<controls::TRect> areas;
+// The monitors: each one's rectangle and its work area, in device pixels.
+std::vector<controls::TMonitorArea> Monitors() {
+  std::vector<controls::TMonitorArea> monitors;
   EnumDisplayMonitors(
       nullptr, nullptr,
       [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
         MONITORINFO info{};
         info.cbSize = sizeof info;
         if (GetMonitorInfoW(monitor, &info)) {
-          const RECT& r = info.rcWork;
-          reinterpret_cast<std::vector<controls::TRect>*>(data)->push_back(
-              {r.left, r.top, r.right - r.left, r.bottom - r.top});
+          const RECT& b = info.rcMonitor;
+          const RECT& w = info.rcWork;
+          reinterpret_cast<std::vector<controls::TMonitorArea>*>(data)->push_back(
+              {{b.left, b.top, b.right - b.left, b.bottom - b.top},
+               {w.left, w.top, w.right - w.left, w.bottom - w.top}});
         }
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&areas));
-  return areas;
+      reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
 }
 
 }  // namespace
@@ -197,7 +199,13 @@ void TForm::ScaleForDisplay() {
   if (const std::optional<controls::TScale> scale = controls::GeometryScale(lineHeight, TextHeight); Scaled && scale) {
     for (TControl* c : FControls) c->ChangeScale(scale->M, scale->D);
     TextHeight = lineHeight;
-    SetClientSize(MulDiv(FClientWidth, scale->M, scale->D), MulDiv(FClientHeight, scale->M, scale->D));
+    // The client area scales like every size in it, so that the bands that grew still fill it;
+    // the outer size is the client area in the stored frame.
+    const int clientWidth = MulDiv(FClientWidth, scale->M, scale->D);
+    const int clientHeight = MulDiv(FClientHeight, scale->M, scale->D);
+    FWidth = clientWidth + DesignFrameWidth;
+    FHeight = clientHeight + DesignFrameHeight;
+    SetClientSize(clientWidth, clientHeight);
   }
 }
 
@@ -304,23 +312,29 @@ void TForm::PlaceOnDesktop() {
   RECT outer;
   GetWindowRect(window, &outer);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-  controls::TPoint at{FLeft, FTop};
+  const std::vector<controls::TMonitorArea> monitors = Monitors();
+  controls::TRect placed{FLeft, FTop, width, height};
   if (Position == poDesktopCenter) {
-    // Centred on the desktop: the union of the monitors' work areas, by the window's real outer
-    // size, never left of or above the desktop's corner.
-    at = controls::CentredIn(controls::UnionOf(WorkAreas()), width, height);
+    // Centred on the desktop, the union of the monitors' work areas, by the window's real outer
+    // size and never left of or above the desktop's corner; then kept on a monitor, and cut
+    // down to its work area when it is larger than the desktop (the form then scrolls).
+    std::vector<controls::TRect> areas;
+    for (const controls::TMonitorArea& m : monitors) areas.push_back(m.WorkArea);
+    const controls::TPoint at = controls::CentredIn(controls::UnionOf(areas), width, height);
+    placed = controls::KeptOnMonitors({at.X, at.Y, width, height}, monitors);
   } else if (Position == poScreenCenter) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
     const RECT& r = info.rcWork;
-    at = controls::CentredIn({r.left, r.top, r.right - r.left, r.bottom - r.top}, width, height);
+    const controls::TPoint at = controls::CentredIn({r.left, r.top, r.right - r.left, r.bottom - r.top}, width, height);
+    placed = controls::KeptOnMonitors({at.X, at.Y, width, height}, monitors);
   } else if (Position == poDefault) {
     return;
   }
-  FLeft = at.X;
-  FTop = at.Y;
-  SetWindowPos(window, nullptr, at.X, at.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FLeft = placed.Left;
+  FTop = placed.Top;
+  SetWindowPos(window, nullptr, placed.Left, placed.Top, placed.Width, placed.Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Show() {
