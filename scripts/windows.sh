@@ -20,7 +20,7 @@ step=${1:-all}
 configure() {
   "$repo/scripts/deps.sh" windows
   cmake -S "$repo" -B "$build" -G Ninja --toolchain "$repo/cmake/windows/x86_64-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$1" -DVARNOK_BUILD_GUI=OFF
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$1" -DVARNOK_BUILD_GUI=ON
 }
 
 build() {
