@@ -4,7 +4,9 @@
 // reads the number digit by digit in 64 bits), and then for what callers rely on: a value that
 // is read is a plain decimal the engine holds and formats back to itself; a reply rebuilt from
 // what was read reads the same; and no reply cut before the end of its info string ever gives a
-// value, so a cut datagram can never pass for a smaller number.
+// value, so a cut datagram can never pass for a smaller number. The challenge a reply echoes is
+// read the same way, and a reply answers a status request only when it echoes that request's
+// challenge, however the rest of it reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +45,7 @@ struct Reading {
   std::string DmflagsText;
   std::optional<std::string> Hostname;
   std::optional<std::string> Map;
+  std::optional<std::string> Challenge;
 };
 
 std::string Lower(std::string_view text) {
@@ -79,9 +82,9 @@ FlagValueProblem ReadNumber(const std::string& text, std::int64_t& value) {
   }
   if (negative) {
     if (magnitude > 2147483648LL) return FlagValueProblem::OutOfRange;
+    // A server writes digits only: "-0" is zero, but not written as a server writes it.
     if (magnitude != 0) return FlagValueProblem::Negative;
-    value = 0;
-    return FlagValueProblem::None;
+    return FlagValueProblem::NotANumber;
   }
   if (magnitude > 2147483647LL) return FlagValueProblem::OutOfRange;
   value = magnitude;
@@ -135,6 +138,7 @@ Reading ReadAgain(std::string_view datagram) {
     if (key == "sv_hostname" && !serverHostname) serverHostname = pieces[i + 1];
     if (key == "hostname" && !hostname) hostname = pieces[i + 1];
     if (key == "mapname" && !reading.Map) reading.Map = pieces[i + 1];
+    if (key == "challenge" && !reading.Challenge) reading.Challenge = pieces[i + 1];
   }
   reading.Hostname = serverHostname ? serverHostname : hostname;
   if (dmflags.empty()) {
@@ -156,6 +160,29 @@ Reading ReadAgain(std::string_view datagram) {
   return reading;
 }
 
+// Whether the reply answers a status request, against what the second reading found: a reply
+// that cannot be read whole answers nothing; a print reply answers only when `status` was asked;
+// a status response only the request whose challenge it echoes, so never a challenge one byte
+// longer or one that differs in a byte.
+void CheckAnswer(const cli::StatusReply& reply, const Reading& reading, bool readWhole, std::string_view datagram) {
+  const bool print = reply.Kind == cli::ReplyKind::Print;
+  const std::string echoed = reading.Challenge.value_or("");
+  for (const bool printAsked : {false, true}) {
+    const bool answers = cli::WhyNoAnswer(reply, echoed, printAsked) == std::nullopt;
+    const bool expected = readWhole && (print ? printAsked : reading.Challenge.has_value());
+    Check(answers == expected, "whether the reply answers the challenge it echoes", datagram, answers, expected);
+    if (readWhole && !print) {
+      Check(cli::WhyNoAnswer(reply, echoed + "0", printAsked) != std::nullopt, "a longer challenge is not echoed",
+            datagram);
+      if (!echoed.empty()) {
+        std::string other = echoed;
+        other[0] = static_cast<char>(other[0] ^ 1);
+        Check(cli::WhyNoAnswer(reply, other, printAsked) != std::nullopt, "another challenge is not echoed", datagram);
+      }
+    }
+  }
+}
+
 void CheckDatagram(std::string_view datagram) {
   const cli::StatusReply reply = cli::ReadStatusReply(datagram);
   const Reading reading = ReadAgain(datagram);
@@ -171,6 +198,12 @@ void CheckDatagram(std::string_view datagram) {
       reply.Problem == ReplyProblem::None) {
     Check(reply.DmflagsText == reading.DmflagsText, "the dmflags text differs from the second reading", datagram);
   }
+  const bool readWhole = reply.Problem == ReplyProblem::None || reply.Problem == ReplyProblem::NoDmflags ||
+                         reply.Problem == ReplyProblem::ConflictingDmflags || reply.Problem == ReplyProblem::BadDmflags;
+  if (readWhole) {
+    Check(reply.Challenge == reading.Challenge, "the challenge differs from the second reading", datagram);
+  }
+  CheckAnswer(reply, reading, readWhole, datagram);
   if (reply.Problem != ReplyProblem::None) {
     Check(reply.Dmflags == 0, "a refused reply gives no value", datagram, reply.Dmflags, 0);
     return;
@@ -190,11 +223,12 @@ void CheckDatagram(std::string_view datagram) {
       std::string(cli::ConnectionlessPrefix) + (reply.Kind == cli::ReplyKind::Print ? "print\n" : "statusResponse\n");
   if (reply.Hostname) rebuilt += "\\sv_hostname\\" + *reply.Hostname;
   if (reply.Map) rebuilt += "\\mapname\\" + *reply.Map;
+  if (reply.Challenge) rebuilt += "\\challenge\\" + *reply.Challenge;
   rebuilt += "\\dmflags\\" + formatted + "\n";
   if (rebuilt.size() <= cli::MaxReplySize) {
     const cli::StatusReply second = cli::ReadStatusReply(rebuilt);
     Check(second.Problem == ReplyProblem::None && second.Dmflags == reply.Dmflags && second.Kind == reply.Kind &&
-              second.Hostname == reply.Hostname && second.Map == reply.Map,
+              second.Hostname == reply.Hostname && second.Map == reply.Map && second.Challenge == reply.Challenge,
           "a reply rebuilt from what was read reads the same", rebuilt, second.Dmflags, reply.Dmflags);
   }
 

@@ -1,35 +1,22 @@
 #include "RconPassword.h"
 
-#include <fcntl.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
+#include "System.h"
 
 namespace cli {
 namespace {
 
-std::string Octal(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
-// Closes the descriptor on every way out of ReadPasswordFile.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : Fd(fd) {}
-  ~FileDescriptor() {
-    if (Fd >= 0) close(Fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  const int Fd;
-};
-
 PasswordResult Refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
+
+// A password kept in memory of its own from the start: with room for the longest password, the
+// string never keeps it in its inline buffer, which a move would leave behind on the stack
+// unwiped, however short the password is.
+PasswordResult Taken(std::string_view password) {
+  PasswordResult result;
+  result.Password.emplace();
+  result.Password->reserve(MaxPasswordLength + 1);
+  result.Password->assign(password);
+  return result;
+}
 
 }  // namespace
 
@@ -38,43 +25,35 @@ std::optional<std::string> CheckPassword(std::string_view password) {
   if (password.size() > MaxPasswordLength) {
     return "it is longer than " + std::to_string(MaxPasswordLength) + " bytes";
   }
-  for (char c : password) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < password.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(password[i]);
     if (byte == ' ') return "it holds a blank, which would end it early on the server";
     if (byte == '"' || byte == '\'') return "it holds a quote, which the server would read as quoting";
     if (byte == ';') return "it holds a semicolon, which would start another command on the server";
     if (byte == '\n' || byte == '\r') return "it holds a line end, which would start another command on the server";
     if (byte < 32 || byte == 127) return "it holds a control character";
+    // The server's console parser ends a word at a comment, and the server reads every '%' and
+    // every byte from 128 up as '.' before it compares: such a password can never match.
+    if (byte == '/' && i + 1 < password.size() && (password[i + 1] == '/' || password[i + 1] == '*')) {
+      return std::string("it holds '/") + password[i + 1] +
+             "', where the server's console parser ends the word, so the server can never match it";
+    }
+    if (byte == '%') return "it holds '%', which the server reads as '.', so the server can never match it";
+    if (byte >= 128) {
+      return "it holds a byte from 128 up (a character beyond ASCII), which the server reads as '.', so the server "
+             "can never match it";
+    }
   }
   return std::nullopt;
 }
 
 PasswordResult ReadPasswordFile(const std::string& path) {
-  // O_NONBLOCK keeps a named pipe from hanging the open; the regular-file check refuses it.
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (file.Fd < 0) return Refused(std::string("cannot open it: ") + strerror(errno));
-  // The checks look at the file that was opened, so it cannot be swapped between check and read.
-  struct stat status {};
-  if (fstat(file.Fd, &status) != 0) return Refused(std::string("cannot read it: ") + strerror(errno));
-  if (!S_ISREG(status.st_mode)) return Refused("it is not a regular file");
-  if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    return Refused("its group or others have access to it (mode " + Octal(status.st_mode) +
-                   "); make it private with chmod 600");
-  }
-
   // One password line and its line end at most; a longer first line is refused unread.
   std::string content(MaxPasswordLength + 2, '\0');
   std::size_t filled = 0;
-  while (filled < content.size()) {
-    const ssize_t n = read(file.Fd, content.data() + filled, content.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      WipeSecret(content);
-      return Refused(std::string("cannot read it: ") + strerror(errno));
-    }
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-    if (std::string_view(content.data(), filled).find('\n') != std::string_view::npos) break;
+  if (const std::optional<std::string> problem = sys::ReadPrivateFile(path, content, filled)) {
+    WipeSecret(content);
+    return Refused(*problem);
   }
   std::string_view line(content.data(), filled);
   const std::size_t lineEnd = line.find('\n');
@@ -89,7 +68,7 @@ PasswordResult ReadPasswordFile(const std::string& path) {
     WipeSecret(content);
     return Refused("the password in it cannot be used: " + *problem);
   }
-  PasswordResult result{std::string(line), {}};
+  PasswordResult result = Taken(line);
   WipeSecret(content);
   return result;
 }
@@ -99,11 +78,11 @@ PasswordResult PasswordFromEnvironment(const char* value) {
   if (const std::optional<std::string> problem = CheckPassword(value)) {
     return Refused("the password in it cannot be used: " + *problem);
   }
-  return {std::string(value), {}};
+  return Taken(value);
 }
 
 void WipeSecret(std::string& text) {
-  explicit_bzero(text.data(), text.size());
+  sys::WipeMemory(text.data(), text.size());
   text.clear();
 }
 

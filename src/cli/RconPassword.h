@@ -3,7 +3,9 @@
 // its owner can read, or from the environment; never from the command line, where every user
 // of the machine can read it in the process list. The engine reads the password as the second
 // word of the command line that carries it, so a password that could split or end that line is
-// refused: it would change what the server runs. No message here ever shows the password.
+// refused: it would change what the server runs. So is a password that the server can never
+// match, since it changes some bytes before it compares. No message here ever shows the password,
+// and a password taken is kept in memory of its own that WipeSecret clears.
 
 #include <cstddef>
 #include <optional>
@@ -20,7 +22,9 @@ inline constexpr std::string_view PasswordVariable = "DMFLAGS_RCON_PASSWORD";
 inline constexpr std::size_t MaxPasswordLength = 256;
 
 // Why a password cannot be sent, or nothing when it can: empty, too long, or holding a blank, a
-// quote, a semicolon, a line end or any other byte below 32, or byte 127.
+// quote, a semicolon, a line end or any other byte below 32, or byte 127; or holding what the
+// server's console parser takes for a comment ("//", "/*"), a '%', or a byte from 128 up, which
+// the server reads as '.'.
 std::optional<std::string> CheckPassword(std::string_view password);
 
 // A password, or the reason there is none. The reason never holds the password.
@@ -29,8 +33,9 @@ struct PasswordResult {
   std::string Problem;
 };
 
-// The first line of the file (without its line end). Refused when the file is not a regular
-// file, when its group or others have any access to it, or when its first line is not a
+// The first line of the file (without its line end). Refused when the path is a symbolic link,
+// when the file is not a regular file, belongs to another user or lets its group or others
+// access it (see sys::ReadPrivateFile), or when its first line is not a
 // password that CheckPassword accepts.
 PasswordResult ReadPasswordFile(const std::string& path);
 

@@ -8,6 +8,7 @@
 #include "RconPassword.h"
 #include "ServerQuery.h"
 #include "StatusReply.h"
+#include "System.h"
 #include "Text.h"
 #include "TextQuoting.h"
 #include "ValueReport.h"
@@ -21,9 +22,6 @@ constexpr int ExitInvalid = 2;
 
 constexpr std::chrono::milliseconds MinTimeout{50};
 constexpr std::chrono::milliseconds MaxTimeout{60000};
-
-const std::string GetStatusRequest = std::string(ConnectionlessPrefix) + "getstatus";
-const std::string StatusRequest = std::string(ConnectionlessPrefix) + "status";
 
 // Seconds with at most three decimals, "1.5" or "2": the whole text or nothing.
 std::optional<std::chrono::milliseconds> ReadSeconds(std::string_view text) {
@@ -81,19 +79,55 @@ struct ServerStatus {
   StatusReply Reply;
 };
 
-Requests StatusRequests(StatusProtocol protocol) {
-  switch (protocol) {
-    case StatusProtocol::GetStatus:
-      return {{GetStatusRequest}, {GetStatusRequest}};
-    case StatusProtocol::Status:
-      return {{StatusRequest}, {StatusRequest}};
-    case StatusProtocol::Auto:
-      break;
+// A fresh challenge for one status request: 128 random bits as hexadecimal digits, which the
+// engine echoes unchanged (no character of it is one that the engine's info strings refuse).
+std::optional<std::string> MakeChallenge() {
+  unsigned char bytes[16];
+  if (!sys::RandomBytes(bytes, sizeof bytes)) return std::nullopt;
+  constexpr std::string_view Digits = "0123456789abcdef";
+  std::string challenge;
+  for (unsigned char byte : bytes) {
+    challenge += Digits[byte >> 4];
+    challenge += Digits[byte & 15];
   }
-  // Engines of the older family ignore `getstatus`; when it brings no answer, later tries ask
-  // both ways, and whichever reply comes first is read.
-  return {{GetStatusRequest}, {GetStatusRequest, StatusRequest}};
+  return challenge;
 }
+
+// The requests of one status exchange and the rule for its answers.
+struct StatusRequests {
+  StatusRequests(StatusProtocol protocol, const std::string& challenge)
+      : GetStatus(std::string(ConnectionlessPrefix) + "getstatus " + challenge),
+        Status(std::string(ConnectionlessPrefix) + "status") {
+    switch (protocol) {
+      case StatusProtocol::GetStatus:
+        Sent.FirstTry = {GetStatus};
+        Sent.LaterTries = {GetStatus};
+        break;
+      case StatusProtocol::Status:
+        Sent.FirstTry = {Status};
+        Sent.LaterTries = {Status};
+        break;
+      case StatusProtocol::Auto:
+        // Engines of the older family ignore `getstatus`; when it brings no answer, later tries
+        // ask both ways, and whichever answer comes first is read.
+        Sent.FirstTry = {GetStatus};
+        Sent.LaterTries = {GetStatus, Status};
+        break;
+    }
+    Sent.IsAnswer = [protocol, challenge](std::string_view datagram, int tries) -> std::optional<std::string> {
+      const bool printAsked = protocol == StatusProtocol::Status || (protocol == StatusProtocol::Auto && tries >= 2);
+      const std::optional<std::string_view> why = WhyNoAnswer(ReadStatusReply(datagram), challenge, printAsked);
+      if (why) return std::string(*why);
+      return std::nullopt;
+    };
+  }
+  StatusRequests(const StatusRequests&) = delete;
+  StatusRequests& operator=(const StatusRequests&) = delete;
+  // Sent holds views of these two.
+  const std::string GetStatus;
+  const std::string Status;
+  Requests Sent;
+};
 
 std::string NoAnswerMessage(std::string_view name, const std::vector<ServerEndpoint>& endpoints,
                             const ExchangeResult& exchange, const ExchangeSettings& settings) {
@@ -106,6 +140,8 @@ std::string NoAnswerMessage(std::string_view name, const std::vector<ServerEndpo
     for (std::size_t i = 0; i < endpoints.size(); ++i) message += (i == 0 ? "" : ", ") + endpoints[i].Text;
     message += ")";
   }
+  // Every address said that nothing listens there: waiting out more tries would change nothing.
+  if (exchange.Unreachable) return message + ": " + exchange.Trouble;
   message += " after " + std::to_string(exchange.Tries) + (exchange.Tries == 1 ? " try of " : " tries of ") +
              SecondsText(settings.Timeout) + (exchange.Tries == 1 ? "" : " each");
   if (!exchange.Trouble.empty()) message += " (" + exchange.Trouble + ")";
@@ -126,18 +162,16 @@ std::string ReplyProblemMessage(std::string_view endpoint, const StatusReply& re
   }
 }
 
-// Asks the endpoints for their status and reads the first answer.
+// Asks the endpoints for their status, with a challenge of its own, and reads the first answer.
 std::optional<Failure> AskStatus(std::string_view name, const std::vector<ServerEndpoint>& endpoints,
                                  StatusProtocol protocol, const ExchangeSettings& settings, ServerStatus& status) {
-  const ExchangeResult exchange = Exchange(endpoints, StatusRequests(protocol), settings);
+  const std::optional<std::string> challenge = MakeChallenge();
+  if (!challenge) return Failure{ExitNoAnswer, "cannot ask: the system gives no random bytes for the challenge"};
+  const StatusRequests requests(protocol, *challenge);
+  const ExchangeResult exchange = Exchange(endpoints, requests.Sent, settings);
   if (!exchange.Answered) return Failure{ExitNoAnswer, NoAnswerMessage(name, endpoints, exchange, settings)};
   status.Endpoint = exchange.Endpoint;
   const std::string& endpoint = endpoints[exchange.Endpoint].Text;
-  if (exchange.ReplySize > MaxReplySize) {
-    return Failure{ExitNoDmflags, endpoint + ": the reply is " + std::to_string(exchange.ReplySize) +
-                                      " bytes, larger than any reply of the game's protocol (" +
-                                      std::to_string(MaxReplySize) + " at most)"};
-  }
   status.Reply = ReadStatusReply(exchange.Reply);
   if (status.Reply.Problem != ReplyProblem::None) {
     return Failure{ExitNoDmflags, ReplyProblemMessage(endpoint, status.Reply)};
@@ -300,10 +334,31 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
     return ExitDone;
   }
 
+  // Asked the way that was answered before, from here on.
+  const std::vector<ServerEndpoint> target{Endpoints[before.Endpoint]};
+  const StatusProtocol protocol =
+      before.Reply.Kind == ReplyKind::StatusResponse ? StatusProtocol::GetStatus : StatusProtocol::Status;
+
+  // The plan keeps or replaces bits of the value that was read, and another admin may have
+  // changed it since: so it is read once more just before the command goes out, and when it
+  // differs, nothing is sent, rather than overwrite a change nobody here has seen.
+  ServerStatus current;
+  if (const std::optional<Failure> failure = AskStatus(endpoint, target, protocol, Settings, current)) {
+    object["sent"] = false;
+    return Fail({failure->Status, "before the change: " + failure->Message}, object);
+  }
+  if (current.Reply.Dmflags != before.Reply.Dmflags) {
+    object["sent"] = false;
+    object["current"] = current.Reply.Dmflags;
+    return Fail(
+        {ExitChanged, "the server's value changed from " + flags::FormatFlagValue(before.Reply.Dmflags) + " to " +
+                          flags::FormatFlagValue(current.Reply.Dmflags) + " while applying; nothing was sent"},
+        object);
+  }
+
   // The command line is built from the checked password and a number this program wrote;
   // no text of the server's goes into it. It is appended piece by piece, so that no temporary
   // text holds the password besides this one, which is wiped once it is sent.
-  const std::vector<ServerEndpoint> target{Endpoints[before.Endpoint]};
   const std::string setCommand = flags::MakeCommandText(plan.Result);
   std::string command;
   command.reserve(ConnectionlessPrefix.size() + 5 + password.size() + 1 + setCommand.size());
@@ -312,7 +367,12 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
   command += password;
   command += ' ';
   command += setCommand;
-  const ExchangeResult sent = Exchange(target, {{command}, {command}}, Settings);
+  // The engine answers a console command with a print reply; nothing else answers it.
+  const AnswerCheck isPrint = [](std::string_view datagram, int) -> std::optional<std::string> {
+    if (ReadPrintReply(datagram)) return std::nullopt;
+    return "not a print reply";
+  };
+  const ExchangeResult sent = Exchange(target, {{command}, {command}, isPrint}, Settings);
   WipeSecret(command);
   object["sent"] = true;
   if (!JsonOutput && !Quiet) std::cout << "sent to " << endpoint << '\n';
@@ -320,15 +380,13 @@ int ServerRun::Apply(const ServerStatus& before, const Plan& plan, std::optional
   std::optional<std::string> answer;
   if (sent.Answered) {
     const std::optional<std::string_view> text = ReadPrintReply(sent.Reply);
-    answer = std::string(TrimLineEnds(text.value_or(std::string_view(sent.Reply).substr(0, MaxReplySize))));
+    answer = std::string(TrimLineEnds(text.value_or(std::string_view())));
   }
   object["rconReply"] = answer ? Json(*answer) : Json(nullptr);
   const bool refused = answer && SaysPasswordRefused(*answer);
 
-  // Ask again, the way that was answered before, whatever the command's answer said: only the
-  // value the server reports afterwards shows whether the change took.
-  const StatusProtocol protocol =
-      before.Reply.Kind == ReplyKind::StatusResponse ? StatusProtocol::GetStatus : StatusProtocol::Status;
+  // Ask again, whatever the command's answer said: only the value the server reports
+  // afterwards shows whether the change took.
   ServerStatus after;
   if (const std::optional<Failure> failure = AskStatus(endpoint, target, protocol, Settings, after)) {
     object["after"] = nullptr;
@@ -384,6 +442,12 @@ int ServerRun::Run(const std::optional<std::string>& value, const std::vector<Fl
 
   PasswordResult password;
   if (Request.Mode == ServerMode::Apply) {
+    // From here on the process holds the password: no core file and no debugger of the same
+    // user may read its memory.
+    if (const std::optional<std::string> refused = sys::KeepOutOfCoreDumps()) {
+      std::cerr << ProgramName << ": cannot keep the rcon password out of core dumps: " << *refused << '\n';
+      return ExitInvalid;
+    }
     if (Request.PasswordFile) {
       password = ReadPasswordFile(*Request.PasswordFile);
       if (!password.Password) {

@@ -18,6 +18,7 @@ namespace cli {
 inline constexpr int ExitNoAnswer = 3;   // no answer: the name did not resolve or nothing came back in time
 inline constexpr int ExitNoDmflags = 4;  // an answer without a readable dmflags value
 inline constexpr int ExitNotTaken = 5;   // the server refused the change or does not hold it afterwards
+inline constexpr int ExitChanged = 6;    // the server's value changed while applying, so nothing was sent
 
 enum class ServerMode { None, Query, Apply };
 

@@ -1,14 +1,6 @@
 #include "ServerQuery.h"
 
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <string.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "StatusReply.h"
 
@@ -17,19 +9,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A socket that is closed on every way out of an exchange.
-class Socket {
- public:
-  explicit Socket(int fd) : Fd(fd) {}
-  ~Socket() {
-    if (Fd >= 0) close(Fd);
-  }
-  Socket(Socket&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  Socket& operator=(Socket&&) = delete;
-  int Fd;
-};
+// What a hostile sender can make an exchange note is bounded: a few different notes at most.
+constexpr std::size_t MaxNotes = 4;
 
 bool IsPortText(std::string_view text) {
   if (text.empty() || text.size() > 5) return false;
@@ -41,40 +22,16 @@ bool IsPortText(std::string_view text) {
   return value >= 1 && value <= 65535;
 }
 
-std::string EndpointText(const sockaddr* address, socklen_t length) {
-  char host[NI_MAXHOST];
-  char port[NI_MAXSERV];
-  if (getnameinfo(address, length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
-    return "?";
-  }
-  return address->sa_family == AF_INET6 ? "[" + std::string(host) + "]:" + port : std::string(host) + ":" + port;
-}
-
-bool SameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
-  if (a.ss_family != b.ss_family) return false;
-  if (a.ss_family == AF_INET) {
-    const auto& x = reinterpret_cast<const sockaddr_in&>(a);
-    const auto& y = reinterpret_cast<const sockaddr_in&>(b);
-    return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
-  }
-  if (a.ss_family == AF_INET6) {
-    const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
-    const auto& y = reinterpret_cast<const sockaddr_in6&>(b);
-    return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
-  }
-  return false;
-}
-
 void Note(std::string& trouble, std::string_view what) {
   if (trouble.find(what) != std::string::npos) return;
+  if (static_cast<std::size_t>(std::count(trouble.begin(), trouble.end(), ';')) + 1 >= MaxNotes && !trouble.empty()) {
+    return;
+  }
   if (!trouble.empty()) trouble += "; ";
   trouble += what;
 }
 
-std::string ErrorText(int error) {
-  if (error == ECONNREFUSED) return "port unreachable: nothing listens there";
-  return strerror(error);
-}
+constexpr std::string_view UnreachableText = "port unreachable: nothing listens there";
 
 }  // namespace
 
@@ -101,8 +58,16 @@ std::optional<ServerName> SplitServerName(std::string_view text, std::string& pr
     name.Host = std::string(text.substr(0, colon));
     port = text.substr(colon + 1);
   } else {
-    // No colon, or several: a bare IPv6 address, which takes the default port.
+    // No colon, or several: a bare IPv6 address, which takes the default port. When it is no
+    // address, but would be one without a port at its end, the brackets were left out.
     name.Host = std::string(text);
+    const std::size_t last = text.rfind(':');
+    if (last != std::string_view::npos && !udp::IsIpv6Address(name.Host) && IsPortText(text.substr(last + 1)) &&
+        udp::IsIpv6Address(std::string(text.substr(0, last)))) {
+      problem = "an IPv6 address with a port is written in brackets: [" + std::string(text.substr(0, last)) +
+                "]:" + std::string(text.substr(last + 1));
+      return std::nullopt;
+    }
   }
   if (name.Host.empty()) {
     problem = "the host is empty";
@@ -123,47 +88,20 @@ std::optional<ServerName> SplitServerName(std::string_view text, std::string& pr
 }
 
 std::vector<ServerEndpoint> ResolveServer(const ServerName& name, std::string& problem) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_protocol = IPPROTO_UDP;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const int status = getaddrinfo(name.Host.c_str(), name.Port.c_str(), &hints, &found);
-  if (status != 0) {
-    problem = status == EAI_SYSTEM ? strerror(errno) : gai_strerror(status);
-    return {};
-  }
-  std::vector<ServerEndpoint> endpoints;
-  for (const addrinfo* entry = found; entry != nullptr && endpoints.size() < MaxEndpoints; entry = entry->ai_next) {
-    if (entry->ai_family != AF_INET && entry->ai_family != AF_INET6) continue;
-    if (entry->ai_addrlen > sizeof(sockaddr_storage)) continue;
-    ServerEndpoint endpoint;
-    std::memcpy(&endpoint.Address, entry->ai_addr, entry->ai_addrlen);
-    endpoint.Length = entry->ai_addrlen;
-    const bool seen = std::any_of(endpoints.begin(), endpoints.end(), [&](const ServerEndpoint& other) {
-      return SameAddress(other.Address, endpoint.Address);
-    });
-    if (seen) continue;
-    endpoint.Text = EndpointText(entry->ai_addr, entry->ai_addrlen);
-    endpoints.push_back(std::move(endpoint));
-  }
-  freeaddrinfo(found);
-  if (endpoints.empty()) problem = "the name has no IPv4 or IPv6 address";
-  return endpoints;
+  return udp::Resolve(name.Host, name.Port, MaxEndpoints, problem);
 }
 
 ExchangeResult Exchange(const std::vector<ServerEndpoint>& endpoints, const Requests& requests,
                         const ExchangeSettings& settings) {
   ExchangeResult result;
-  std::vector<Socket> sockets;
+  std::vector<udp::Socket> sockets;
   std::vector<std::size_t> socketEndpoint;
+  sockets.reserve(endpoints.size());
   for (std::size_t i = 0; i < endpoints.size(); ++i) {
-    const ServerEndpoint& endpoint = endpoints[i];
-    Socket socket(::socket(endpoint.Address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP));
-    if (socket.Fd < 0 ||
-        connect(socket.Fd, reinterpret_cast<const sockaddr*>(&endpoint.Address), endpoint.Length) != 0) {
-      Note(result.Trouble, endpoint.Text + ": " + strerror(errno));
+    udp::Socket socket;
+    std::string problem;
+    if (!socket.Open(endpoints[i], problem)) {
+      Note(result.Trouble, endpoints[i].Text + ": " + problem);
       continue;
     }
     sockets.push_back(std::move(socket));
@@ -171,54 +109,83 @@ ExchangeResult Exchange(const std::vector<ServerEndpoint>& endpoints, const Requ
   }
   if (sockets.empty()) return result;
 
+  // A socket whose address answered "port unreachable" is asked no more.
+  std::vector<bool> unreachable(sockets.size(), false);
+  const auto noteUnreachable = [&](std::size_t k) {
+    unreachable[k] = true;
+    Note(result.Trouble, endpoints.size() == 1
+                             ? std::string(UnreachableText)
+                             : endpoints[socketEndpoint[k]].Text + ": " + std::string(UnreachableText));
+    result.Unreachable = std::all_of(unreachable.begin(), unreachable.end(), [](bool u) { return u; });
+  };
+
   // One buffer for every datagram: one byte more than a reply may have, so that a larger one
-  // shows as larger; MSG_TRUNC gives its real size without reading the rest.
+  // shows as larger.
   std::string buffer(MaxReplySize + 1, '\0');
   for (int attempt = 0; attempt <= settings.Retries; ++attempt) {
     ++result.Tries;
     const std::vector<std::string_view>& datagrams = attempt == 0 ? requests.FirstTry : requests.LaterTries;
-    for (const Socket& socket : sockets) {
+    for (std::size_t k = 0; k < sockets.size(); ++k) {
       for (std::string_view datagram : datagrams) {
-        // A port-unreachable report from an earlier try comes back on the next send
-        // instead of the datagram going out, so the send is made a second time.
-        for (int round = 0; round < 2; ++round) {
-          if (send(socket.Fd, datagram.data(), datagram.size(), MSG_NOSIGNAL) >= 0) break;
-          Note(result.Trouble, ErrorText(errno));
-          if (errno != ECONNREFUSED) break;
-        }
+        if (unreachable[k]) break;
+        std::string problem;
+        const udp::Outcome sent = sockets[k].Send(datagram, problem);
+        if (sent == udp::Outcome::Refused) noteUnreachable(k);
+        if (sent == udp::Outcome::Failed) Note(result.Trouble, problem);
       }
     }
+    if (result.Unreachable) return result;
 
     const Clock::time_point deadline = Clock::now() + settings.Timeout;
-    std::vector<pollfd> waiting;
-    for (const Socket& socket : sockets) waiting.push_back({socket.Fd, POLLIN, 0});
     while (true) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) break;
-      const int ready = poll(waiting.data(), waiting.size(), static_cast<int>(left.count()));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) {
-        Note(result.Trouble, strerror(errno));
+      std::vector<const udp::Socket*> waiting;
+      std::vector<std::size_t> waitingIndex;
+      for (std::size_t k = 0; k < sockets.size(); ++k) {
+        if (unreachable[k]) continue;
+        waiting.push_back(&sockets[k]);
+        waitingIndex.push_back(k);
+      }
+      std::vector<bool> ready;
+      std::string problem;
+      if (!udp::Wait(waiting, left, ready, problem)) {
+        Note(result.Trouble, problem);
         return result;
       }
-      for (std::size_t k = 0; k < waiting.size(); ++k) {
-        if (waiting[k].revents == 0) continue;
+      for (std::size_t w = 0; w < waiting.size(); ++w) {
+        if (!ready[w]) continue;
+        const std::size_t k = waitingIndex[w];
         sockaddr_storage from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t size = recvfrom(waiting[k].fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT,
-                                      reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (size < 0) {
-          if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Note(result.Trouble, ErrorText(errno));
+        std::size_t size = 0;
+        const udp::Outcome received = sockets[k].Receive(buffer, size, from, problem);
+        if (received == udp::Outcome::Refused) {
+          noteUnreachable(k);
+          if (result.Unreachable) return result;
           continue;
         }
+        if (received == udp::Outcome::Failed) Note(result.Trouble, problem);
+        if (received != udp::Outcome::Done) continue;
         // The connected socket already lets only the server's address and port through;
         // the comparison keeps that rule here in the open, whatever the platform does.
         const ServerEndpoint& endpoint = endpoints[socketEndpoint[k]];
-        if (!SameAddress(from, endpoint.Address)) continue;
+        if (!udp::SameAddress(from, endpoint.Address)) continue;
+        if (size > MaxReplySize) {
+          Note(result.Trouble, "passed over a datagram of " + std::to_string(size) +
+                                   " bytes, larger than any reply of the game's protocol (" +
+                                   std::to_string(MaxReplySize) + " at most)");
+          continue;
+        }
+        const std::string_view datagram(buffer.data(), size);
+        if (requests.IsAnswer) {
+          if (const std::optional<std::string> why = requests.IsAnswer(datagram, result.Tries)) {
+            Note(result.Trouble, "passed over a datagram that is no answer: " + *why);
+            continue;
+          }
+        }
         result.Answered = true;
         result.Endpoint = socketEndpoint[k];
-        result.ReplySize = static_cast<std::size_t>(size);
-        result.Reply.assign(buffer.data(), std::min(buffer.size(), result.ReplySize));
+        result.Reply.assign(datagram);
         return result;
       }
     }

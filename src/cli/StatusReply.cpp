@@ -38,6 +38,7 @@ struct InfoValues {
   std::optional<std::string_view> ServerHostname;
   std::optional<std::string_view> Hostname;
   std::optional<std::string_view> Map;
+  std::optional<std::string_view> Challenge;
 };
 
 // The info string is `\key\value` repeated; `info` holds it without its leading backslash.
@@ -63,6 +64,8 @@ bool ReadPairs(std::string_view info, InfoValues& values) {
       if (!values.Hostname) values.Hostname = value;
     } else if (SameKey(key, "mapname")) {
       if (!values.Map) values.Map = value;
+    } else if (SameKey(key, "challenge")) {
+      if (!values.Challenge) values.Challenge = value;
     }
 
     if (valueEnd == std::string_view::npos) return true;
@@ -78,6 +81,10 @@ flags::FlagValueProblem ReadServerFlagValue(std::string_view text, std::int32_t&
   if (digits.empty()) return flags::FlagValueProblem::NotANumber;
   for (char c : digits) {
     if (c < '0' || c > '9') return flags::FlagValueProblem::NotANumber;
+  }
+  // "-0" is zero to the value rules, but no server writes its value so: it is not digits only.
+  if (text.front() == '-' && digits.find_first_not_of('0') == std::string_view::npos) {
+    return flags::FlagValueProblem::NotANumber;
   }
   // Only digits and at most a leading minus are left, so the value rules read exactly the
   // decimal number that the engine itself would hold.
@@ -126,6 +133,7 @@ StatusReply ReadStatusReply(std::string_view datagram) {
     reply.Hostname = std::string(*values.Hostname);
   }
   if (values.Map) reply.Map = std::string(*values.Map);
+  if (values.Challenge) reply.Challenge = std::string(*values.Challenge);
 
   if (!values.Dmflags) {
     reply.Problem = ReplyProblem::NoDmflags;
@@ -171,6 +179,30 @@ std::string_view DescribeReplyProblem(ReplyProblem problem) {
       return "the server's dmflags cannot be read";
   }
   return {};
+}
+
+std::optional<std::string_view> WhyNoAnswer(const StatusReply& reply, std::string_view challenge, bool printAsked) {
+  switch (reply.Problem) {
+    case ReplyProblem::TooLarge:
+    case ReplyProblem::NotConnectionless:
+    case ReplyProblem::UnknownHead:
+    case ReplyProblem::CutShort:
+    case ReplyProblem::NoInfoString:
+    case ReplyProblem::MalformedInfo:
+      return DescribeReplyProblem(reply.Problem);
+    case ReplyProblem::None:
+    case ReplyProblem::NoDmflags:
+    case ReplyProblem::ConflictingDmflags:
+    case ReplyProblem::BadDmflags:
+      break;
+  }
+  if (reply.Kind == ReplyKind::Print) {
+    if (!printAsked) return "a print reply, but only getstatus was asked";
+    return std::nullopt;
+  }
+  if (!reply.Challenge) return "the status reply echoes no challenge";
+  if (*reply.Challenge != challenge) return "the status reply echoes another challenge than the one sent";
+  return std::nullopt;
 }
 
 std::optional<std::string_view> ReadPrintReply(std::string_view datagram) {

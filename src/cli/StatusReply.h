@@ -55,6 +55,8 @@ struct StatusReply {
   // the reply has them; the first occurrence counts, as it does for the engine itself.
   std::optional<std::string> Hostname;
   std::optional<std::string> Map;
+  // The `challenge` the server echoes from a `getstatus CHALLENGE` request, when the reply has one.
+  std::optional<std::string> Challenge;
 };
 
 // Reads a status reply. Keys are matched without regard to ASCII case, as the engine matches
@@ -64,9 +66,18 @@ StatusReply ReadStatusReply(std::string_view datagram);
 // A short English reason for messages, without the server's text; empty for None.
 std::string_view DescribeReplyProblem(ReplyProblem problem);
 
-// Reads a dmflags value as a server writes it: an optional "-" and decimal digits only, then the
-// value rules (so leading zeros are fine, a negative or too large value is refused). Gives None
-// and stores the value, or the problem; a text of any other shape is NotANumber.
+// Whether a reply answers a status request: nothing when it does, or why not. A reply whose info
+// string cannot be read whole answers nothing, since nothing in it can be trusted. A
+// `statusResponse` answers only when it echoes `challenge`, the fresh one sent with `getstatus`,
+// so that no datagram sent without seeing the request can pass for the answer. A `print` reply
+// answers only when `status` was asked (`printAsked`); that older request carries no challenge.
+// A reply that answers may still hold no usable dmflags value: its Problem says so.
+std::optional<std::string_view> WhyNoAnswer(const StatusReply& reply, std::string_view challenge, bool printAsked);
+
+// Reads a dmflags value as a server writes it: decimal digits only, then the value rules (so
+// leading zeros are fine, a too large value is refused). A "-" before digits is refused too: as
+// Negative before a number other than zero, and as NotANumber in "-0". Gives None and stores the
+// value, or the problem; a text of any other shape is NotANumber.
 flags::FlagValueProblem ReadServerFlagValue(std::string_view text, std::int32_t& value);
 
 // The text of a `print` reply (what follows `print` and its line end), or nothing when the

@@ -108,8 +108,9 @@ Exit status is 0 on success, 2 for a usage error or an invalid value (for "-":
 any invalid line), and 1 when the input could not be read or the output could
 not be written.
 --query and --apply also end with 3 when no answer came, 4 when the answer
-holds no readable dmflags, and 5 when the server refused the change or does
-not hold it afterwards.
+holds no readable dmflags, 5 when the server refused the change or does not
+hold it afterwards, and 6 when the server's value changed while --apply was
+at work (then nothing is sent).
 
 Examples:
   dmflags 4095                         the command and flags for 4095

@@ -15,6 +15,10 @@ if [[ ! -x $server_program ]]; then
     "scripts/deps.sh test installs it)" >&2
   exit 1
 fi
+if ! command -v python3 >/dev/null; then
+  echo "live_server_test: python3 not found (scripts/deps.sh test installs it)" >&2
+  exit 1
+fi
 if ! command -v quakestat >/dev/null; then
   echo "live_server_test: quakestat not found (Debian package qstat; scripts/deps.sh test installs it)" >&2
   exit 1
@@ -36,6 +40,10 @@ stop_server() {
 }
 
 cleanup() {
+  if [[ -n ${proxy_pid:-} ]]; then
+    kill "$proxy_pid" 2>/dev/null || true
+    wait "$proxy_pid" 2>/dev/null || true
+  fi
   stop_server
   rm -rf "$work"
 }
@@ -114,8 +122,15 @@ has() {
 same_reading() {
   local name=$1 expected=$2 ours theirs
   ours=$("$dmflags" --query "$server" | sed -n 's/^dmflags: //p') || true
-  theirs=$(quakestat -q3s "$server" -R | grep -oE '(^|[,[:space:]])dmflags=[^,[:space:]]*' | head -n 1 |
-    sed 's/.*dmflags=//') || true
+  # The engine answers each address only so many status requests a second, and --apply asks
+  # three times; quakestat is given a few bounded tries, a second apart.
+  theirs=
+  for _ in 1 2 3 4 5; do
+    theirs=$(quakestat -q3s "$server" -R | grep -oE '(^|[,[:space:]])dmflags=[^,[:space:]]*' | head -n 1 |
+      sed 's/.*dmflags=//') || true
+    [[ -n $theirs ]] && break
+    sleep 1
+  done
   [[ $ours == "$expected" ]] || fail "$name: dmflags --query reads '$ours', expected $expected"
   [[ $theirs == "$expected" ]] || fail "$name: quakestat reads '$theirs', expected $expected"
   echo "ok: $name: dmflags and quakestat both read $expected"
@@ -155,12 +170,102 @@ run "password file readable by others" 2 "$dmflags" --apply "$server" --on "Infi
 has "password file readable by others" "$err" "(mode 0644)"
 same_reading "after the refused password file" 2049
 
-# Once the server has ended, nothing listens on its port: three tries of 0.5 s, then exit 3.
+# A password the server can never match is refused before anything is sent.
+before_log=$(grep -c '^Rcon from' "$work/server.log" || true)
+run "password with a percent sign" 2 env DMFLAGS_RCON_PASSWORD="100%$password" "$dmflags" --apply "$server" \
+  --on "Infinite Ammo"
+has "password with a percent sign" "$err" "it holds '%', which the server reads as '.'"
+run "password with a comment" 2 env DMFLAGS_RCON_PASSWORD="$password//x" "$dmflags" --apply "$server" --on "Infinite Ammo"
+has "password with a comment" "$err" "it holds '//', where the server's console parser ends the word"
+[[ $(grep -c '^Rcon from' "$work/server.log" || true) == "$before_log" ]] || fail "a refused password reached the server"
+same_reading "after the refused passwords" 2049
+
+# A proxy on 127.0.0.1 between dmflags and the server, for what the server itself will not do:
+# "junk" answers every getstatus first with a status reply of its own without the challenge, as
+# a spoofed datagram would; "race" plays another admin who sets dmflags 1 with the server's
+# password just after the server answered the first status request. It ends by itself after
+# 30 s and is ended by its PID before that.
+cat >"$work/proxy.py" <<'PY'
+import os, select, socket, sys, time
+mode, port_file, server_port, password = sys.argv[1:5]
+server = ("127.0.0.1", int(server_port))
+oob = b"\xff\xff\xff\xff"
+front = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+front.bind(("127.0.0.1", 0))
+back = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+back.connect(server)
+admin = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+admin.connect(server)
+admin.settimeout(2)
+with open(port_file + ".new", "w") as f:
+    f.write(str(front.getsockname()[1]))
+os.rename(port_file + ".new", port_file)
+client = None
+answers = 0
+end = time.monotonic() + 30
+while time.monotonic() < end:
+    ready, _, _ = select.select([front, back], [], [], 0.2)
+    if front in ready:
+        data, client = front.recvfrom(65536)
+        if mode == "junk" and data.startswith(oob + b"getstatus"):
+            front.sendto(oob + b"statusResponse\n\\dmflags\\7\n", client)
+        back.send(data)
+    if back in ready:
+        data = back.recv(65536)
+        if data.startswith(oob + b"statusResponse"):
+            answers += 1
+            if mode == "race" and answers == 1:
+                # The engine drops requests beyond a few a second from one address without a
+                # word, so the admin's command is sent until the server answers it.
+                for _ in range(5):
+                    time.sleep(0.5)
+                    admin.send(oob + b"rcon " + password.encode() + b" set dmflags 1")
+                    try:
+                        if admin.recv(65536).startswith(oob + b"print"):
+                            break
+                    except socket.timeout:
+                        pass
+        if client is not None:
+            front.sendto(data, client)
+PY
+proxy_pid=
+start_proxy() {
+  rm -f "$work/proxy.port"
+  python3 "$work/proxy.py" "$1" "$work/proxy.port" "$port" "$password" &
+  proxy_pid=$!
+  for _ in $(seq 50); do
+    [[ -s $work/proxy.port ]] && break
+    sleep 0.1
+  done
+  [[ -s $work/proxy.port ]] || fail "the proxy did not start"
+  proxy=127.0.0.1:$(cat "$work/proxy.port")
+}
+stop_proxy() {
+  kill "$proxy_pid" 2>/dev/null || true
+  wait "$proxy_pid" 2>/dev/null || true
+  proxy_pid=
+}
+
+start_proxy junk
+run "spoofed reply passed over" 0 "$dmflags" --query "$proxy" --protocol getstatus
+has "spoofed reply passed over" "$out" "dmflags: 2049"
+stop_proxy
+
+start_proxy race
+# The proxy holds the first answer back until the admin's change is in; the longer timeout
+# gives dmflags the time to wait for it.
+run "value changed while applying" 6 env DMFLAGS_RCON_PASSWORD="$password" "$dmflags" --apply "$proxy" \
+  --on "Infinite Ammo" --timeout 4
+has "value changed while applying" "$err" "the server's value changed from 2049 to 1 while applying; nothing was sent"
+stop_proxy
+same_reading "after the change by another admin" 1
+
+# Once the server has ended, nothing listens on its port, and the system says so at once.
 stop_server
 start=$(date +%s%N)
-run "closed port" 3 "$dmflags" --query "$server" --timeout 0.5
+run "closed port" 3 "$dmflags" --query "$server"
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-has "closed port" "$err" "no answer from $server after 3 tries of 0.5 s each"
-((elapsed_ms >= 1450 && elapsed_ms <= 4000)) || fail "closed port: took $elapsed_ms ms, expected about 1500"
+has "closed port" "$err" "no answer from $server: port unreachable: nothing listens there"
+((elapsed_ms < 2000)) || fail "closed port: took $elapsed_ms ms, expected well under 2000"
 echo "ok: closed port answered with exit 3 after $elapsed_ms ms"
 echo "live server test passed"

@@ -2,6 +2,10 @@
 // name and the password rules, on plain byte strings without any network.
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -9,6 +13,7 @@
 #include "RconPassword.h"
 #include "ServerQuery.h"
 #include "StatusReply.h"
+#include "System.h"
 
 namespace {
 
@@ -73,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LeadingZeros", Oob + "statusResponse\n\\dmflags\\0004095\n", None, Fine, 4095, Sr, No, No, "0004095"},
         ReadCase{"Largest", Oob + "statusResponse\n\\dmflags\\2147483647\n", None, Fine, 2147483647, Sr, No, No,
                  "2147483647"},
-        ReadCase{"MinusZero", Oob + "statusResponse\n\\dmflags\\-0\n", None, Fine, 0, Sr, No, No, "-0"},
+        ReadCase{"MinusZero", Oob + "statusResponse\n\\dmflags\\-0\n", ReplyProblem::BadDmflags,
+                 FlagValueProblem::NotANumber, 0, Sr, No, No, "-0"},
+        ReadCase{"MinusZeros", Oob + "statusResponse\n\\dmflags\\-000\n", ReplyProblem::BadDmflags,
+                 FlagValueProblem::NotANumber, 0, Sr, No, No, "-000"},
+        ReadCase{"MinusBeforeANumber", Oob + "statusResponse\n\\dmflags\\-01\n", ReplyProblem::BadDmflags,
+                 FlagValueProblem::Negative, 0, Sr, No, No, "-01"},
         ReadCase{"PlayerLinesIgnored", Oob + "statusResponse\n\\dmflags\\7\n1 2 \"\\dmflags\\9\"\n", None, Fine, 7, Sr,
                  No, No, "7"},
         ReadCase{"SameDuplicate", Oob + "statusResponse\n\\dmflags\\7\\dmflags\\7\n", None, Fine, 7, Sr, No, No, "7"},
@@ -210,7 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BracketsEmpty", "[]:80", std::nullopt, ""},
         NameCase{"AfterBracket", "[::1]x", std::nullopt, ""},
         NameCase{"ControlInHost", "a\x01:80", std::nullopt, ""},
-        NameCase{"BlankInHost", "a b", std::nullopt, ""}),
+        NameCase{"BlankInHost", "a b", std::nullopt, ""},
+        // Without brackets a port cannot follow an IPv6 address; a last group that is hexadecimal
+        // is a part of the address.
+        NameCase{"Ipv6PortWithoutBrackets", "::1:27984", std::nullopt, ""},
+        NameCase{"Ipv6FullPortWithoutBrackets", "fe80::1:2:3:4:5:65535", std::nullopt, ""},
+        NameCase{"Ipv6LastGroupHexadecimal", "::1:2798", "::1:2798", "27960"}),
     [](const auto& row) { return row.param.Name; });
 // clang-format on
 
@@ -239,9 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
     Passwords, CheckPasswordTest,
     ::testing::Values(
         PasswordCase{"Plain", "s3cret!", true},
-        PasswordCase{"Punctuation", "a$b%c&d(e)f*g+h,i-j.k/l:m<n=o>p?q@r[s]t", true},
+        PasswordCase{"Punctuation", "a$b&c&d(e)f*g+h,i-j.k/l:m<n=o>p?q@r[s]t", true},
         PasswordCase{"Backslash", "a\\b", true},
-        PasswordCase{"Utf8", "p\xc3\xa4ss", true},
+        PasswordCase{"SlashesApart", "a/b/c*/", true},
+        PasswordCase{"StarSlash", "a*/b", true},
+        PasswordCase{"SlashAtTheEnd", "ab/", true},
+        // What the server's console parser cuts or changes before it compares.
+        PasswordCase{"LineComment", "ab//cd", false},
+        PasswordCase{"LineCommentAtTheStart", "//abcd", false},
+        PasswordCase{"BlockComment", "ab/*cd", false},
+        PasswordCase{"Percent", "a%b", false},
+        PasswordCase{"Utf8", "p\xc3\xa4ss", false},
+        PasswordCase{"Byte128", "ab\x80" "cd", false},
+        PasswordCase{"Byte255", "ab\xff" "cd", false},
         PasswordCase{"Longest", std::string(256, 'x'), true},
         PasswordCase{"TooLong", std::string(257, 'x'), false},
         PasswordCase{"Empty", "", false},
@@ -267,6 +292,103 @@ TEST(PasswordFromEnvironment, TakesTheCheckedValue) {
   EXPECT_EQ(refused.Problem,
             "the password in it cannot be used: it holds a semicolon, which would start another "
             "command on the server");
+}
+
+TEST(SplitServerName, SaysHowToWriteAnIpv6AddressWithAPort) {
+  std::string problem;
+  EXPECT_EQ(cli::SplitServerName("::1:27984", problem), std::nullopt);
+  EXPECT_EQ(problem, "an IPv6 address with a port is written in brackets: [::1]:27984");
+}
+
+// Whether a reply answers a status request sent with the challenge "c0ffee".
+struct AnswerCase {
+  std::string Name;
+  std::string Datagram;
+  bool PrintAsked;
+  std::optional<std::string> Why;  // none: it answers
+};
+
+std::ostream& operator<<(std::ostream& out, const AnswerCase& c) { return out << c.Name; }
+
+class WhyNoAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(WhyNoAnswerTest, TakesOnlyWhatAnswersTheRequest) {
+  const AnswerCase& c = GetParam();
+  const cli::StatusReply reply = cli::ReadStatusReply(c.Datagram);
+  const std::optional<std::string_view> why = cli::WhyNoAnswer(reply, "c0ffee", c.PrintAsked);
+  EXPECT_EQ(why ? std::optional<std::string>(std::string(*why)) : std::nullopt, c.Why);
+}
+
+const std::string Response = Oob + "statusResponse\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WhyNoAnswerTest,
+    ::testing::Values(
+        AnswerCase{"Echoed", Response + "\\dmflags\\1\\challenge\\c0ffee\n", false, std::nullopt},
+        AnswerCase{"EchoedFirst", Response + "\\challenge\\c0ffee\\dmflags\\1\n", false, std::nullopt},
+        AnswerCase{"KeyInOtherCase", Response + "\\Challenge\\c0ffee\\dmflags\\1\n", false, std::nullopt},
+        AnswerCase{"EchoedWithoutDmflags", Response + "\\challenge\\c0ffee\n", false, std::nullopt},
+        AnswerCase{"EchoedWithBadDmflags", Response + "\\challenge\\c0ffee\\dmflags\\x\n", false, std::nullopt},
+        AnswerCase{"None", Response + "\\dmflags\\1\n", true, "the status reply echoes no challenge"},
+        AnswerCase{"Other", Response + "\\dmflags\\1\\challenge\\c0ffe\n", true,
+                   "the status reply echoes another challenge than the one sent"},
+        AnswerCase{"Longer", Response + "\\dmflags\\1\\challenge\\c0ffee0\n", true,
+                   "the status reply echoes another challenge than the one sent"},
+        AnswerCase{"OtherCase", Response + "\\dmflags\\1\\challenge\\C0FFEE\n", true,
+                   "the status reply echoes another challenge than the one sent"},
+        AnswerCase{"FirstEchoCounts", Response + "\\challenge\\x\\challenge\\c0ffee\\dmflags\\1\n", false,
+                   "the status reply echoes another challenge than the one sent"},
+        AnswerCase{"InAPlayerLine", Response + "\\dmflags\\1\n0 0 \"\\challenge\\c0ffee\"\n", false,
+                   "the status reply echoes no challenge"},
+        AnswerCase{"CutShort", Response + "\\dmflags\\1\\challenge\\c0ffee", false,
+                   "the reply ends inside its info string (cut short?)"},
+        AnswerCase{"Malformed", Response + "\\challenge\\c0ffee\\dmflags\n", false,
+                   "the info string has a key without a value or an empty key"},
+        AnswerCase{"Garbage", "garbage", false, "the reply does not start with four 0xFF bytes"},
+        AnswerCase{"PrintWhenAsked", Oob + "print\n\\dmflags\\1\n", true, std::nullopt},
+        AnswerCase{"PrintNotAsked", Oob + "print\n\\dmflags\\1\\challenge\\c0ffee\n", false,
+                   "a print reply, but only getstatus was asked"}),
+    [](const auto& row) { return row.param.Name; });
+// clang-format on
+
+// A password taken lives in memory of its own, never in the inline buffer of the string, which
+// a move leaves behind on the stack unwiped: the shortest password is kept so too.
+TEST(PasswordInMemory, IsNeverInsideTheStringItself) {
+  for (const char* value : {"a", "s3cret!", "fifteen-chars!!"}) {
+    const cli::PasswordResult result = cli::PasswordFromEnvironment(value);
+    ASSERT_TRUE(result.Password.has_value());
+    const auto* object = reinterpret_cast<const char*>(&*result.Password);
+    const char* data = result.Password->data();
+    EXPECT_TRUE(data < object || data >= object + sizeof(std::string)) << value;
+  }
+}
+
+TEST(PasswordInMemory, WipeSecretClearsTheBytes) {
+  std::string secret = cli::PasswordFromEnvironment("s3cret!").Password.value();
+  const char* data = secret.data();
+  cli::WipeSecret(secret);
+  EXPECT_EQ(secret, "");
+  EXPECT_EQ(std::string(data, 7), std::string(7, '\0'));
+}
+
+// The process cannot be dumped once the password is to be read: checked in a child, since the
+// change cannot be undone.
+TEST(PasswordInMemory, KeepOutOfCoreDumpsTurnsBothOff) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (prctl(PR_GET_DUMPABLE) != 1) _exit(10);
+    if (cli::sys::KeepOutOfCoreDumps()) _exit(11);
+    if (prctl(PR_GET_DUMPABLE) != 0) _exit(12);
+    rlimit core{};
+    if (getrlimit(RLIMIT_CORE, &core) != 0 || core.rlim_cur != 0 || core.rlim_max != 0) _exit(13);
+    _exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -28,16 +29,36 @@ namespace {
 using Json = nlohmann::json;
 using Answer = UdpResponder::Answer;
 
-const std::string GetStatus = Oob + "getstatus";
+// A status request is `getstatus` with a challenge after a blank; `status` has none.
+const std::string GetStatus = Oob + "getstatus ";
 const std::string Status = Oob + "status";
 
 ProcessResult RunDmflags(const std::vector<std::string>& args) { return RunProcess(DMFLAGS_EXECUTABLE, args, ""); }
 
 std::string Server(const UdpResponder& responder) { return "127.0.0.1:" + std::to_string(responder.Port()); }
 
-std::string StatusResponse(const std::string& info) {
-  return Oob + "statusResponse\n" + info + "\n12 48 \"Sarge\"\n0 0 \"Grunt\"\n";
+// Whether a request is the one a reply is for: any `getstatus` with its challenge, or `status`.
+bool IsRequest(std::string_view request, const std::string& asked) {
+  return asked == GetStatus ? request.starts_with(GetStatus) : request == asked;
 }
+
+// Where a reply says {challenge}, the challenge of the request it answers, as the engine echoes it.
+std::string Echo(std::string reply, std::string_view request) {
+  const std::string_view challenge = request.starts_with(GetStatus) ? request.substr(GetStatus.size()) : "";
+  for (std::size_t at = reply.find("{challenge}"); at != std::string::npos; at = reply.find("{challenge}", at)) {
+    reply.replace(at, 11, challenge);
+    at += challenge.size();
+  }
+  return reply;
+}
+
+// A status reply that echoes the request's challenge (see Echo).
+std::string StatusResponse(const std::string& info) {
+  return Oob + "statusResponse\n\\challenge\\{challenge}" + info + "\n12 48 \"Sarge\"\n0 0 \"Grunt\"\n";
+}
+
+// The same without the challenge, as a datagram sent without seeing the request would be.
+std::string UnboundResponse(const std::string& info) { return Oob + "statusResponse\n" + info + "\n"; }
 
 // Sets or removes the password variable for the processes a test starts, and restores it after.
 class PasswordVariable {
@@ -110,7 +131,9 @@ TEST_P(ReplyTest, ExitsAndReportsAsExpected) {
   const ReplyCase& c = GetParam();
   UdpResponder responder([&](std::string_view request) {
     std::vector<Answer> answers;
-    if (request == c.AnsweredRequest && !c.Reply.empty()) answers.push_back({c.Reply, c.FromOtherPort});
+    if (IsRequest(request, c.AnsweredRequest) && !c.Reply.empty()) {
+      answers.push_back({Echo(c.Reply, request), c.FromOtherPort});
+    }
     return answers;
   });
   ASSERT_TRUE(responder.Bound());
@@ -133,10 +156,11 @@ const std::string Info4095 = "\\sv_hostname\\Test Arena\\mapname\\oa_dm1\\dmflag
 const char GarbageBytes[] = "\x13\x00\xfe\x80\xff\xff\xffstatusResponse\n\\dmflags\\1\n";
 const std::string Garbage(GarbageBytes, sizeof GarbageBytes - 1);
 
-// A reply of exactly `size` bytes that reads as dmflags 1, padded with a long value.
+// A reply of exactly `size` bytes once it echoes a challenge of 32 digits in place of the 11
+// bytes of "{challenge}", that reads as dmflags 1, padded with a long value.
 std::string ReplyOfSize(std::size_t size) {
-  const std::string empty = StatusResponse("\\dmflags\\1\\pad\\");
-  return StatusResponse("\\dmflags\\1\\pad\\" + std::string(size - empty.size(), 'x'));
+  const std::size_t empty = StatusResponse("\\dmflags\\1\\pad\\").size() - 11 + 32;
+  return StatusResponse("\\dmflags\\1\\pad\\" + std::string(size - empty, 'x'));
 }
 const std::string Reply64k = ReplyOfSize(65000);
 
@@ -168,19 +192,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "dmflags: 32\nset dmflags 32\n", ""},
         ReplyCase{"DuplicatedNameFirstWins", StatusResponse("\\sv_hostname\\First\\sv_hostname\\Second\\dmflags\\1"),
                   GetStatus, false, {}, 0, "name:    First\n", ""},
-        ReplyCase{"TruncatedInsideTheNumber", Oob + "statusResponse\n\\mapname\\oa_dm1\\dmflags\\40", GetStatus, false,
-                  {}, 4, "", "the reply ends inside its info string (cut short?)"},
-        ReplyCase{"KeyWithoutValue", StatusResponse("\\dmflags\\4095\\g_gametype"), GetStatus, false, {}, 4, "",
-                  "key without a value"},
-        ReplyCase{"SixtyFourKilobytes", Reply64k, GetStatus, false, {}, 4, "",
-                  "the reply is 65000 bytes, larger than any reply of the game's protocol (16384 at most)"},
+        // A datagram that cannot be read whole answers nothing: it is passed over, with a note.
+        ReplyCase{"TruncatedInsideTheNumber", Oob + "statusResponse\n\\challenge\\{challenge}\\dmflags\\40",
+                  GetStatus, false, {}, 3, "",
+                  "(passed over a datagram that is no answer: the reply ends inside its info string (cut short?))"},
+        ReplyCase{"KeyWithoutValue", StatusResponse("\\dmflags\\4095\\g_gametype"), GetStatus, false, {}, 3, "",
+                  "passed over a datagram that is no answer: the info string has a key without a value"},
+        ReplyCase{"SixtyFourKilobytes", Reply64k, GetStatus, false, {}, 3, "",
+                  "passed over a datagram of 65000 bytes, larger than any reply of the game's protocol (16384 at most)"},
         ReplyCase{"LargestReplyTaken", ReplyOfSize(16384), GetStatus, false, {}, 0, "set dmflags 1\n", ""},
-        ReplyCase{"OneByteTooLarge", ReplyOfSize(16385), GetStatus, false, {}, 4, "", "the reply is 16385 bytes"},
-        ReplyCase{"BinaryGarbage", Garbage, GetStatus, false, {}, 4, "", "does not start with four 0xFF bytes"},
-        ReplyCase{"UnknownHead", Oob + "infoResponse\n\\dmflags\\1\n", GetStatus, false, {}, 4, "",
-                  "neither a status response nor a print reply"},
+        ReplyCase{"OneByteTooLarge", ReplyOfSize(16385), GetStatus, false, {}, 3, "",
+                  "passed over a datagram of 16385 bytes"},
+        ReplyCase{"BinaryGarbage", Garbage, GetStatus, false, {}, 3, "", "does not start with four 0xFF bytes"},
+        ReplyCase{"UnknownHead", Oob + "infoResponse\n\\challenge\\{challenge}\\dmflags\\1\n", GetStatus, false, {}, 3,
+                  "", "neither a status response nor a print reply"},
         ReplyCase{"PrintWithoutInfoString", Oob + "print\nUnknown command\n", Status, false, {"--protocol", "status"},
-                  4, "", "the reply holds no info string"},
+                  3, "", "passed over a datagram that is no answer: the reply holds no info string"},
+        // Only an echo of this request's fresh challenge answers `getstatus`.
+        ReplyCase{"NoChallenge", UnboundResponse(Info4095), GetStatus, false, {}, 3, "",
+                  "dmflags: no answer from 127.0.0.1:"},
+        ReplyCase{"NoChallengeNoted", UnboundResponse(Info4095), GetStatus, false, {}, 3, "",
+                  " after 3 tries of 0.2 s each (passed over a datagram that is no answer: the status reply echoes no "
+                  "challenge)\n"},
+        ReplyCase{"OtherChallenge", Oob + "statusResponse\n\\dmflags\\1\\challenge\\{challenge}0\n", GetStatus, false,
+                  {}, 3, "", "the status reply echoes another challenge than the one sent"},
+        ReplyCase{"ChallengeCutShort", Oob + "statusResponse\n\\dmflags\\1\\challenge\\{challenge}", GetStatus, false,
+                  {}, 3, "", "the reply ends inside its info string"},
+        ReplyCase{"ChallengeAnywhereInTheInfo", Oob + "statusResponse\n\\dmflags\\8\\CHALLENGE\\{challenge}\\x\\y\n",
+                  GetStatus, false, {}, 0, "dmflags: 8\n", ""},
+        ReplyCase{"PrintNeverAnswersGetstatus", Oob + "print\n\\dmflags\\64\n", GetStatus, false,
+                  {"--protocol", "getstatus"}, 3, "", "a print reply, but only getstatus was asked"},
+        ReplyCase{"MinusZero", StatusResponse("\\dmflags\\-0"), GetStatus, false, {}, 4, "",
+                  "the server's dmflags '-0' is not a number"},
         ReplyCase{"Silence", "", GetStatus, false, {}, 3, "", "after 3 tries of 0.2 s each"},
         ReplyCase{"OnlyFromAnotherPort", StatusResponse(Info4095), GetStatus, true, {}, 3, "",
                   "no answer from 127.0.0.1:"},
@@ -195,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The report for a server's value is the report for the same value typed: the same command,
 // flags and dropped bits, under the server's name and map.
 TEST(QueryReport, IsTheTypedValueReportUnderTheServerHeader) {
-  UdpResponder responder([](std::string_view) { return std::vector<Answer>{{StatusResponse(Info4095)}}; });
+  UdpResponder responder(
+      [](std::string_view request) { return std::vector<Answer>{{Echo(StatusResponse(Info4095), request)}}; });
   ASSERT_TRUE(responder.Bound());
   const ProcessResult query = RunDmflags({"--query", Server(responder)});
   const ProcessResult typed = RunDmflags({"4095"});
@@ -206,7 +250,8 @@ TEST(QueryReport, IsTheTypedValueReportUnderTheServerHeader) {
 }
 
 TEST(QueryReport, JsonHasTheValueReportAndTheServer) {
-  UdpResponder responder([](std::string_view) { return std::vector<Answer>{{StatusResponse(Info4095)}}; });
+  UdpResponder responder(
+      [](std::string_view request) { return std::vector<Answer>{{Echo(StatusResponse(Info4095), request)}}; });
   ASSERT_TRUE(responder.Bound());
   const ProcessResult query = RunDmflags({"--query", Server(responder), "--json"});
   const ProcessResult typed = RunDmflags({"--json", "4095"});
@@ -222,7 +267,8 @@ TEST(QueryReport, JsonHasTheValueReportAndTheServer) {
 }
 
 TEST(QueryReport, JsonErrorNamesTheServerAndTheReason) {
-  UdpResponder responder([](std::string_view) { return std::vector<Answer>{{StatusResponse("\\dmflags\\-5")}}; });
+  UdpResponder responder(
+      [](std::string_view request) { return std::vector<Answer>{{Echo(StatusResponse("\\dmflags\\-5"), request)}}; });
   ASSERT_TRUE(responder.Bound());
   const ProcessResult query = RunDmflags({"--query", Server(responder), "--json"});
   EXPECT_EQ(query.Status, 4);
@@ -258,7 +304,23 @@ TEST_P(SilenceTest, TriesThreeTimesWithinTheTimeouts) {
       << result.Stderr;
   EXPECT_GE(elapsed, std::chrono::milliseconds(900));
   EXPECT_LT(elapsed, std::chrono::milliseconds(900 + 3000));
-  EXPECT_EQ(responder.Received(), c.Expected);
+  // Every try of one exchange asks with the same challenge, so that a late answer to an earlier
+  // try still counts: 32 hexadecimal digits.
+  std::vector<std::string> asked;
+  std::string challenge;
+  for (const std::string& request : responder.Received()) {
+    if (!request.starts_with(GetStatus)) {
+      asked.push_back(request);
+      continue;
+    }
+    asked.push_back(GetStatus);
+    const std::string echo = request.substr(GetStatus.size());
+    EXPECT_EQ(echo.size(), 32u) << echo;
+    EXPECT_EQ(echo.find_first_not_of("0123456789abcdef"), std::string::npos) << echo;
+    if (challenge.empty()) challenge = echo;
+    EXPECT_EQ(echo, challenge);
+  }
+  EXPECT_EQ(asked, c.Expected);
 }
 
 // clang-format off
@@ -271,9 +333,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return row.param.Name; });
 // clang-format on
 
+// Datagrams that are no answer to the request are passed over, and the waiting goes on until the
+// real answer comes within the try's timeout.
+struct PassOverCase {
+  std::string Name;
+  std::vector<std::string> First;  // sent before the answer, in this order
+  std::vector<std::string> Args;
+};
+
+std::ostream& operator<<(std::ostream& out, const PassOverCase& c) { return out << c.Name; }
+
+class PassOverTest : public ::testing::TestWithParam<PassOverCase> {};
+
+TEST_P(PassOverTest, TakesTheAnswerThatFollows) {
+  const PassOverCase& c = GetParam();
+  UdpResponder responder([&](std::string_view request) {
+    std::vector<Answer> answers;
+    if (!request.starts_with(GetStatus)) return answers;
+    for (const std::string& first : c.First) answers.push_back({Echo(first, request)});
+    answers.push_back({Echo(StatusResponse(Info4095), request)});
+    return answers;
+  });
+  ASSERT_TRUE(responder.Bound());
+  std::vector<std::string> args{"--query", Server(responder), "--timeout", "1", "--protocol", "getstatus"};
+  args.insert(args.end(), c.Args.begin(), c.Args.end());
+  const ProcessResult result = RunDmflags(args);
+  EXPECT_EQ(result.Status, 0) << result.Stderr;
+  EXPECT_EQ(result.Stderr, "");
+  EXPECT_NE(result.Stdout.find("dmflags: 4095\nset dmflags 2111\n"), std::string::npos) << result.Stdout;
+  // One try was enough: the answer came within it.
+  EXPECT_EQ(responder.Received().size(), 1u);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Datagrams, PassOverTest,
+    ::testing::Values(
+        PassOverCase{"Garbage", {Garbage}, {}},
+        PassOverCase{"NoChallenge", {UnboundResponse("\\dmflags\\1")}, {}},
+        PassOverCase{"OtherChallenge", {Oob + "statusResponse\n\\dmflags\\1\\challenge\\x{challenge}\n"}, {}},
+        PassOverCase{"Print", {Oob + "print\n\\dmflags\\1\n"}, {}},
+        PassOverCase{"CutShort", {Oob + "statusResponse\n\\challenge\\{challenge}\\dmflags\\40"}, {}},
+        PassOverCase{"TooLarge", {ReplyOfSize(20000)}, {}},
+        PassOverCase{"SeveralKinds", {Garbage, UnboundResponse("\\dmflags\\1"), ReplyOfSize(16385), Garbage}, {}}),
+    [](const auto& row) { return row.param.Name; });
+// clang-format on
+
 TEST(ReplyFromAnotherPort, IsIgnoredAndTheRealAnswerTaken) {
-  UdpResponder responder([](std::string_view) {
-    return std::vector<Answer>{{StatusResponse("\\dmflags\\1"), true}, {StatusResponse("\\dmflags\\2"), false}};
+  UdpResponder responder([](std::string_view request) {
+    return std::vector<Answer>{{Echo(StatusResponse("\\dmflags\\1"), request), true},
+                               {Echo(StatusResponse("\\dmflags\\2"), request), false}};
   });
   ASSERT_TRUE(responder.Bound());
   const ProcessResult result = RunDmflags({"--query", Server(responder), "-q"});
@@ -281,7 +390,9 @@ TEST(ReplyFromAnotherPort, IsIgnoredAndTheRealAnswerTaken) {
   EXPECT_EQ(result.Stdout, "set dmflags 2\n");
 }
 
-TEST(ClosedPort, GivesNoAnswerAfterTheTries) {
+// A port that answers "port unreachable" is asked no more: the run ends at once, without waiting
+// out a single try, let alone three.
+TEST(ClosedPort, EndsAtOnce) {
   // A port that was just free: bound, read back and closed again, so nothing listens there.
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};
@@ -292,10 +403,12 @@ TEST(ClosedPort, GivesNoAnswerAfterTheTries) {
   ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
   close(fd);
   const std::string server = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  const ProcessResult result = RunDmflags({"--query", server, "--timeout", "0.2"});
+  const auto start = std::chrono::steady_clock::now();
+  const ProcessResult result = RunDmflags({"--query", server, "--timeout", "1.5"});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.Status, 3);
-  EXPECT_EQ(result.Stderr, "dmflags: no answer from " + server +
-                               " after 3 tries of 0.2 s each (port unreachable: nothing listens there)\n");
+  EXPECT_EQ(result.Stderr, "dmflags: no answer from " + server + ": port unreachable: nothing listens there\n");
+  EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
 }
 
 // A server that holds a value and takes `rcon PASSWORD set dmflags N` as the engine does, with
@@ -303,10 +416,13 @@ TEST(ClosedPort, GivesNoAnswerAfterTheTries) {
 struct FakeServer {
   std::atomic<int> Value;
   std::string Password = "s3cret!";
-  bool TakesChange = true;       // false: answers as if it took the change, but keeps its value
-  bool AnswersRcon = true;       // false: never answers the console command
-  bool SilentAfterRcon = false;  // false: keeps answering status requests after the command
+  bool TakesChange = true;                    // false: answers as if it took the change, but keeps its value
+  bool AnswersRcon = true;                    // false: never answers the console command
+  bool SilentAfterRcon = false;               // false: keeps answering status requests after the command
+  std::optional<int> OtherAdmin;              // a value another admin sets right after the first status answer
+  std::vector<std::string> BeforeRconAnswer;  // datagrams sent before the answer to the command
   std::atomic<bool> GotRcon{false};
+  std::atomic<int> StatusAnswers{0};
 
   explicit FakeServer(int value) : Value(value) {}
 
@@ -322,10 +438,16 @@ struct FakeServer {
         Value = std::atoi(std::string(command.substr(12)).c_str());
       }
       if (!AnswersRcon) return {};
-      return {{Oob + (good ? "print\n" : "print\nBad rconpassword.\n")}};
+      std::vector<Answer> answers;
+      for (const std::string& first : BeforeRconAnswer) answers.push_back({first});
+      answers.push_back({Oob + (good ? "print\n" : "print\nBad rconpassword.\n")});
+      return answers;
     }
-    if (request == GetStatus && !(SilentAfterRcon && GotRcon)) {
-      return {{StatusResponse("\\sv_hostname\\Fake\\mapname\\oa_dm1\\dmflags\\" + std::to_string(Value.load()))}};
+    if (request.starts_with(GetStatus) && !(SilentAfterRcon && GotRcon)) {
+      const std::string reply = Echo(
+          StatusResponse("\\sv_hostname\\Fake\\mapname\\oa_dm1\\dmflags\\" + std::to_string(Value.load())), request);
+      if (++StatusAnswers == 1 && OtherAdmin) Value = *OtherAdmin;
+      return {{reply}};
     }
     return {};
   }
@@ -449,6 +571,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "it holds a control character"},
         ApplyCase{"PasswordWithDelete", 4095, {"1"}, "x\x7fquit", true, true, false, 2, std::nullopt, 4095, "",
                   "it holds a control character"},
+        ApplyCase{"PasswordWithLineComment", 4095, {"1"}, "pass//word", true, true, false, 2, std::nullopt, 4095, "",
+                  "cannot be used: it holds '//', where the server's console parser ends the word, so the server can "
+                  "never match it\n"},
+        ApplyCase{"PasswordWithBlockComment", 4095, {"1"}, "pass/*word", true, true, false, 2, std::nullopt, 4095, "",
+                  "it holds '/*', where the server's console parser ends the word"},
+        ApplyCase{"PasswordWithPercent", 4095, {"1"}, "100%sure", true, true, false, 2, std::nullopt, 4095, "",
+                  "it holds '%', which the server reads as '.', so the server can never match it\n"},
+        ApplyCase{"PasswordBeyondAscii", 4095, {"1"}, "p\xc3\xa4ss", true, true, false, 2, std::nullopt, 4095, "",
+                  "it holds a byte from 128 up (a character beyond ASCII), which the server reads as '.'"},
+        ApplyCase{"PasswordWithSlashAndStar", 4095, {"1"}, "a/b*c/", true, true, false, 5,
+                  "rcon a/b*c/ set dmflags 1985", 4095, "", "refused the password"},
         ApplyCase{"PasswordTooLong", 4095, {"1"}, std::string(257, 'p'), true, true, false, 2, std::nullopt, 4095, "",
                   "it is longer than 256 bytes"},
         ApplyCase{"LongestPasswordTaken", 4095, {"1"}, std::string(256, 'p'), true, true, false, 5,
@@ -495,6 +628,73 @@ TEST(ApplyOutput, JsonTellsWhatWasSentAndWhatTheServerHolds) {
   EXPECT_EQ(object["after"], 20479);
   EXPECT_EQ(object["held"], true);
   EXPECT_FALSE(object.contains("error"));
+}
+
+// Another admin changes the value between the read that the change is planned from and the
+// command: the command would overwrite that change, so nothing is sent.
+TEST(ApplyRace, AChangeBetweenTheReadsSendsNothing) {
+  FakeServer fake(4095);
+  fake.OtherAdmin = 1;
+  UdpResponder responder([&](std::string_view request) { return fake(request); });
+  ASSERT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::string("s3cret!"));
+  const ProcessResult result = RunDmflags({"--apply", Server(responder), "--on", "Infinite Ammo", "--timeout", "0.2"});
+  EXPECT_EQ(result.Status, 6);
+  EXPECT_EQ(result.Stderr, "dmflags: the server's value changed from 4095 to 1 while applying; nothing was sent\n");
+  EXPECT_FALSE(fake.GotRcon.load());
+  EXPECT_EQ(fake.Value.load(), 1);
+  EXPECT_EQ(result.Stdout.find("the server now holds"), std::string::npos) << result.Stdout;
+}
+
+TEST(ApplyRace, JsonSaysNothingWasSent) {
+  FakeServer fake(4095);
+  fake.OtherAdmin = 1;
+  UdpResponder responder([&](std::string_view request) { return fake(request); });
+  ASSERT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::string("s3cret!"));
+  const ProcessResult result =
+      RunDmflags({"--apply", Server(responder), "--on", "Infinite Ammo", "--timeout", "0.2", "--json"});
+  EXPECT_EQ(result.Status, 6);
+  const Json object = Json::parse(result.Stdout);
+  EXPECT_EQ(object["before"], 4095);
+  EXPECT_EQ(object["current"], 1);
+  EXPECT_EQ(object["result"], 20479);
+  EXPECT_EQ(object["sent"], false);
+  EXPECT_EQ(object["error"], "the server's value changed from 4095 to 1 while applying; nothing was sent");
+  EXPECT_FALSE(fake.GotRcon.load());
+}
+
+// Only a print reply answers the console command: what comes before it is passed over.
+TEST(ApplyAnswer, DatagramsBeforeThePrintReplyArePassedOver) {
+  FakeServer fake(4095);
+  fake.BeforeRconAnswer = {Garbage, UnboundResponse("\\dmflags\\4095")};
+  UdpResponder responder([&](std::string_view request) { return fake(request); });
+  ASSERT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::string("wrong"));
+  const ProcessResult result = RunDmflags({"--apply", Server(responder), "--on", "Infinite Ammo", "--timeout", "1"});
+  EXPECT_EQ(result.Status, 5);
+  EXPECT_EQ(result.Stderr,
+            "dmflags: " + Server(responder) + " refused the password: 'Bad rconpassword.'; the server holds 4095\n");
+}
+
+// Each status exchange has a challenge of its own, so that a late answer to the read before the
+// change can never pass for the read after it: --apply reads three times.
+TEST(Challenge, IsFreshForEveryExchange) {
+  FakeServer fake(4095);
+  UdpResponder responder([&](std::string_view request) { return fake(request); });
+  ASSERT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::string("s3cret!"));
+  ASSERT_EQ(RunDmflags({"--apply", Server(responder), "--on", "Infinite Ammo"}).Status, 0);
+  ASSERT_EQ(RunDmflags({"--query", Server(responder)}).Status, 0);
+  std::vector<std::string> challenges;
+  for (const std::string& request : responder.Received()) {
+    if (request.starts_with(GetStatus)) challenges.push_back(request.substr(GetStatus.size()));
+  }
+  ASSERT_EQ(challenges.size(), 4u);
+  for (std::size_t i = 0; i < challenges.size(); ++i) {
+    EXPECT_EQ(challenges[i].size(), 32u);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(challenges[i], challenges[j]) << i << " " << j;
+  }
 }
 
 // Password files: the first line, from a file that only its owner can access.
@@ -565,6 +765,101 @@ TEST(PasswordFile, MissingFileOrFolderIsRefused) {
   }
 }
 
+// Runs --apply with a password file that only its checks can refuse; gives the result, and
+// whether anything reached the server.
+ProcessResult ApplyWithPasswordFile(const std::string& file, bool& reached) {
+  FakeServer fake(0);
+  UdpResponder responder([&](std::string_view request) { return fake(request); });
+  EXPECT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::nullopt);
+  const ProcessResult result =
+      RunDmflags({"--apply", Server(responder), "--password-file", file, "--on", "no-health", "--timeout", "0.2"});
+  reached = !responder.Received().empty();
+  return result;
+}
+
+TEST(PasswordFile, SymbolicLinkIsRefused) {
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string file = folder.Write("rcon", "s3cret!\n", 0600);
+  const std::string link = folder.Path + "/link";
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  bool reached = true;
+  const ProcessResult result = ApplyWithPasswordFile(link, reached);
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(result.Stderr, "dmflags: cannot take the password from '" + link +
+                               "': it is a symbolic link; give the path of the file itself\n");
+  EXPECT_FALSE(reached);
+  // The file itself is taken.
+  EXPECT_EQ(ApplyWithPasswordFile(file, reached).Status, 0);
+}
+
+TEST(PasswordFile, FileOfAnotherUserIsRefusedEvenForRoot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path.empty());
+  const std::string file = folder.Write("rcon", "s3cret!\n", 0600);
+  ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  bool reached = true;
+  const ProcessResult result = ApplyWithPasswordFile(file, reached);
+  EXPECT_EQ(result.Status, 2);
+  EXPECT_EQ(result.Stderr, "dmflags: cannot take the password from '" + file +
+                               "': it belongs to another user (uid 65534, not 0); only a file of the user who runs "
+                               "dmflags is taken\n");
+  EXPECT_FALSE(reached);
+  ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+  EXPECT_EQ(ApplyWithPasswordFile(file, reached).Status, 0);
+}
+
+// The process of a child of this test named dmflags, or -1.
+pid_t DmflagsChild() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    std::string line;
+    bool dmflags = false;
+    while (std::getline(status, line)) {
+      if (line == "Name:\tdmflags") dmflags = true;
+      if (line.starts_with("PPid:\t") && dmflags && std::stoi(line.substr(6)) == getpid()) return std::stoi(name);
+    }
+  }
+  return -1;
+}
+
+// While --apply talks to the server it holds the password: its core file limit is 0, and it is
+// not dumpable, which shows in its /proc files belonging to root instead of its user. So that
+// this shows, dmflags runs as the user nobody.
+TEST(PasswordInMemory, NoCoreDumpWhileTheServerIsAsked) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run dmflags as another user";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  std::string limits;
+  uid_t owner = 12345;
+  FakeServer fake(0);
+  UdpResponder responder([&](std::string_view request) {
+    if (limits.empty() && request.starts_with(GetStatus)) {
+      const pid_t child = DmflagsChild();
+      std::ifstream file("/proc/" + std::to_string(child) + "/limits");
+      std::string line;
+      while (std::getline(file, line)) {
+        if (line.starts_with("Max core file size")) limits = line;
+      }
+      struct stat status {};
+      if (stat(("/proc/" + std::to_string(child) + "/status").c_str(), &status) == 0) owner = status.st_uid;
+    }
+    return fake(request);
+  });
+  ASSERT_TRUE(responder.Bound());
+  const PasswordVariable variable(std::string("s3cret!"));
+  const ProcessResult result = RunProcess("/usr/bin/setpriv",
+                                          {"--reuid=65534", "--regid=65534", "--clear-groups", DMFLAGS_EXECUTABLE,
+                                           "--apply", Server(responder), "--on", "no-health", "--timeout", "0.5"},
+                                          "");
+  EXPECT_EQ(result.Status, 0) << result.Stderr;
+  EXPECT_EQ(limits, "Max core file size        0                    0                    bytes     ");
+  EXPECT_EQ(owner, 0u);
+}
+
 // Options of the server modes that are refused before anything is sent.
 struct UsageCase {
   std::string Name;
@@ -607,7 +902,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"PortTooLarge", {"--query", "127.0.0.1:65536"}, "the port is not a number from 1 to 65535"},
         UsageCase{"EmptyHost", {"--query", ":27960"}, "invalid server ':27960': the host is empty"},
         UsageCase{"UnclosedBracket", {"--query", "[::1:27960"}, "has no closing ']'"},
-        UsageCase{"BlankInHost", {"--query", "a b:1"}, "the host holds a blank"}),
+        UsageCase{"BlankInHost", {"--query", "a b:1"}, "the host holds a blank"},
+        UsageCase{"Ipv6PortWithoutBrackets", {"--query", "::1:27984"},
+                  "dmflags: invalid server '::1:27984': an IPv6 address with a port is written in brackets: "
+                  "[::1]:27984\n"}),
     [](const auto& row) { return row.param.Name; });
 // clang-format on
 
@@ -617,9 +915,10 @@ TEST(ServerHelp, FitsSeventyNineColumnsAndNamesTheExitStatuses) {
   std::istringstream lines(result.Stdout);
   std::string line;
   while (std::getline(lines, line)) EXPECT_LE(line.size(), 79u) << line;
-  for (const std::string piece : {"--query=HOST[:PORT]", "--apply=HOST[:PORT]", "--password-file=FILE",
-                                  "DMFLAGS_RCON_PASSWORD", "--timeout=SECONDS", "--drop-unknown",
-                                  "also end with 3 when no answer came, 4 when", "and 5 when", "travels in clear"}) {
+  for (const std::string piece :
+       {"--query=HOST[:PORT]", "--apply=HOST[:PORT]", "--password-file=FILE", "DMFLAGS_RCON_PASSWORD",
+        "--timeout=SECONDS", "--drop-unknown", "also end with 3 when no answer came, 4 when", "5 when",
+        "6 when the server's value changed while", "travels in clear"}) {
     EXPECT_NE(result.Stdout.find(piece), std::string::npos) << piece;
   }
 }
