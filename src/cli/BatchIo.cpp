@@ -1,6 +1,5 @@
 #include "BatchIo.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,15 +7,15 @@
 #include <charconv>
 #include <cstring>
 
+#include "System.h"
+
 namespace cli {
 namespace {
 
-// Waits until the descriptor is ready, for descriptors that the caller left non-blocking.
-void WaitFor(int fd, short events) {
-  pollfd ready{fd, events, 0};
-  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
-  }
-}
+// The most that one read or write moves, which the calls of every platform can count (Windows'
+// take an unsigned int); a larger write goes out in several.
+constexpr std::size_t MaxTransfer = std::size_t{1} << 30;
+unsigned TransferSize(std::size_t size) { return static_cast<unsigned>(std::min(size, MaxTransfer)); }
 
 // The start of a line that is kept for a message, cut before a UTF-8 character that it would
 // otherwise split, so that the message shows the cut as a cut and not as a broken character.
@@ -29,7 +28,8 @@ std::string_view KeptStartOf(std::string_view text, std::size_t keep) {
 
 }  // namespace
 
-OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : FFd(fd), FBuffer(std::max<std::size_t>(capacity, 64)) {
+OutputBuffer::OutputBuffer(int fd, std::string_view lineEnd, std::size_t capacity)
+    : FFd(fd), FLineEnd(lineEnd), FBuffer(std::max<std::size_t>(capacity, 64)) {
   setp(FBuffer.data(), FBuffer.data() + FBuffer.size());
 }
 
@@ -64,15 +64,32 @@ bool OutputBuffer::Flush() {
 }
 
 bool OutputBuffer::WriteAll(const char* data, std::size_t size) {
+  if (FLineEnd == "\n") return WriteBytes(data, size);
+  FTranslated.clear();
+  const char* const end = data + size;
+  while (data < end) {
+    const auto* feed = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+    if (feed == nullptr) {
+      FTranslated.append(data, end);
+      break;
+    }
+    FTranslated.append(data, feed);
+    FTranslated += FLineEnd;
+    data = feed + 1;
+  }
+  return WriteBytes(FTranslated.data(), FTranslated.size());
+}
+
+bool OutputBuffer::WriteBytes(const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t written = write(FFd, data, size);
+    const auto written = write(FFd, data, TransferSize(size));
     if (written > 0) {
       data += written;
       size -= static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      WaitFor(FFd, POLLOUT);
+      sys::WaitUntilReady(FFd, true);
     } else {
       // A write of nothing would repeat forever; it only happens on a device that takes no more.
       FError = written < 0 ? errno : EIO;
@@ -114,10 +131,7 @@ LineReader::LineReader(int fd, std::size_t maxLength, std::function<void()> befo
       // Room for the longest line that is not too long with its line end, and for large reads.
       FBuffer(std::max<std::size_t>(64 * 1024, 2 * (maxLength + 2))) {}
 
-bool LineReader::InputWaiting() const {
-  pollfd ready{FFd, POLLIN, 0};
-  return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
-}
+bool LineReader::InputWaiting() const { return sys::InputWaiting(FFd); }
 
 bool LineReader::Fill() {
   // After the end a terminal would wait for another end, so nothing is read again.
@@ -129,7 +143,7 @@ bool LineReader::Fill() {
   }
   if (FBeforeWait && !InputWaiting()) FBeforeWait();
   for (;;) {
-    const ssize_t got = read(FFd, FBuffer.data() + FEnd, FBuffer.size() - FEnd);
+    const auto got = read(FFd, FBuffer.data() + FEnd, TransferSize(FBuffer.size() - FEnd));
     if (got > 0) {
       FEnd += static_cast<std::size_t>(got);
       return true;
@@ -140,7 +154,7 @@ bool LineReader::Fill() {
     }
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      WaitFor(FFd, POLLIN);
+      sys::WaitUntilReady(FFd, false);
       continue;
     }
     FError = errno;

@@ -17,10 +17,11 @@
 namespace cli {
 
 // A buffered writer over a file descriptor. It is also a stream buffer, so that std::cout can
-// write through it and share one buffer with the batch loop's direct appends.
+// write through it and share one buffer with the batch loop's direct appends. Each line feed
+// written goes out as `lineEnd` (a carriage return and a line feed on Windows).
 class OutputBuffer : public std::streambuf {
  public:
-  explicit OutputBuffer(int fd, std::size_t capacity = 64 * 1024);
+  explicit OutputBuffer(int fd, std::string_view lineEnd = "\n", std::size_t capacity = 64 * 1024);
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -42,8 +43,11 @@ class OutputBuffer : public std::streambuf {
 
  private:
   bool WriteAll(const char* data, std::size_t size);
+  bool WriteBytes(const char* data, std::size_t size);
 
   int FFd;
+  std::string FLineEnd;
+  std::string FTranslated;  // the bytes of one write with the line ends put in
   std::vector<char> FBuffer;
   int FError = 0;
 };

@@ -455,8 +455,10 @@ int ServerRun::Run(const std::optional<std::string>& value, const std::vector<Fl
                   << password.Problem << '\n';
         return ExitInvalid;
       }
-    } else if (const char* variable = std::getenv(std::string(PasswordVariable).c_str())) {
-      password = PasswordFromEnvironment(variable);
+    } else if (std::string variable;
+               sys::ReadEnvironment(std::string(PasswordVariable).c_str(), variable, MaxPasswordLength + 1)) {
+      password = PasswordFromEnvironment(variable.c_str());
+      WipeSecret(variable);
       if (!password.Password) {
         std::cerr << ProgramName << ": cannot take the password from " << PasswordVariable << ": " << password.Problem
                   << '\n';

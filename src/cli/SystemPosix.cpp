@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/random.h>
@@ -6,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "System.h"
@@ -84,6 +87,27 @@ std::optional<std::string> ReadPrivateFile(const std::string& path, std::string&
     if (std::string_view(buffer.data(), filled).find('\n') != std::string_view::npos) break;
   }
   return std::nullopt;
+}
+
+bool ReadEnvironment(const char* name, std::string& value, std::size_t room) {
+  value.clear();
+  const char* text = std::getenv(name);
+  if (text == nullptr) return false;
+  const std::string_view found(text);
+  value.reserve(std::max(room, found.size()));
+  value.assign(found);
+  return true;
+}
+
+bool InputWaiting(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+}
+
+void WaitUntilReady(int fd, bool forWriting) {
+  pollfd ready{fd, static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+  while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace cli::sys

@@ -2,10 +2,14 @@
 // The socket calls of the server modes, behind a few small functions so that the exchange in
 // ServerQuery.cpp reads the same on every platform: a UDP socket connected to one address of the
 // server, sending and receiving one datagram, waiting for any of several sockets, and the
-// resolver. This header and UdpPosix.cpp are the POSIX implementation; another platform's
-// sockets stand beside them behind the same declarations.
+// resolver. UdpPosix.cpp implements them with POSIX sockets, UdpWin32.cpp with Winsock 2.
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <sys/socket.h>
+#endif
 
 #include <chrono>
 #include <cstddef>
@@ -24,6 +28,14 @@ struct ServerEndpoint {
 };
 
 namespace udp {
+
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+inline const NativeSocket NoSocket = INVALID_SOCKET;
+#else
+using NativeSocket = int;
+inline constexpr NativeSocket NoSocket = -1;
+#endif
 
 // What became of one send or receive.
 enum class Outcome {
@@ -53,7 +65,7 @@ class Socket {
 
  private:
   friend bool Wait(const std::vector<const Socket*>&, std::chrono::milliseconds, std::vector<bool>&, std::string&);
-  int FHandle = -1;
+  NativeSocket FHandle = NoSocket;
 };
 
 // Waits at most `timeout` until one of the sockets has a datagram or an error to report, and

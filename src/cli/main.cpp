@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BatchIo.h"
+#include "Entry.h"
 #include "FlagNames.h"
 #include "Flags.h"
 #include "ServerCommands.h"
@@ -120,6 +121,21 @@ Examples:
   dmflags --query 127.0.0.1:27960      the server's dmflags, read and explained
   dmflags --apply 127.0.0.1:27960 --on infinite-ammo --password-file ~/.rcon
 )";
+
+// Where dmflags on Windows differs; nothing on other systems.
+#ifdef _WIN32
+constexpr std::string_view PlatformHelpText =
+    R"(
+On Windows, output lines end in CR LF and input lines may end in LF or CR LF.
+The password file is refused when its access control list lets Everyone, Users
+or Authenticated Users read it, or when it is a symbolic link or another
+reparse point; a file of another owner is not refused for that alone. Make it
+private with: icacls FILE /inheritance:r /grant:r %USERNAME%:R
+DMFLAGS_RCON_PASSWORD is read as on Linux (set DMFLAGS_RCON_PASSWORD=...).
+)";
+#else
+constexpr std::string_view PlatformHelpText;
+#endif
 
 constexpr std::string_view VersionText =
     R"(Copyright (C) 2026 Varnok developers
@@ -288,7 +304,7 @@ std::optional<int> ReadOptions(const std::vector<std::string_view>& args, Option
         options.List = true;
         break;
       case OptionId::Help:
-        std::cout << HelpText;
+        std::cout << HelpText << PlatformHelpText;
         return ExitSuccess;
       case OptionId::Version:
         PrintVersion();
@@ -514,15 +530,26 @@ int ConvertStandardInput(const Options& options, cli::OutputBuffer& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int cli::RunProgram(const std::vector<std::string>& arguments, std::string_view lineEnd) {
   std::ios::sync_with_stdio(false);
   // Everything for standard output goes through one buffer that remembers why a write failed,
   // so that every path, --help and --version included, can say so.
-  cli::OutputBuffer out(STDOUT_FILENO);
+  cli::OutputBuffer out(STDOUT_FILENO, lineEnd);
   std::streambuf* const standardBuffer = std::cout.rdbuf(&out);
+  // Messages go through a buffer of their own where a line ends in more than a line feed; the
+  // stream still writes each message at once, after what standard output has before it.
+  cli::OutputBuffer errors(STDERR_FILENO, lineEnd, 1024);
+  std::streambuf* const standardErrors = lineEnd == "\n" ? nullptr : std::cerr.rdbuf(&errors);
+  struct RestoreErrors {
+    std::streambuf* Buffer;
+    ~RestoreErrors() {
+      if (!Buffer) return;
+      std::cerr.flush();
+      std::cerr.rdbuf(Buffer);
+    }
+  } restoreErrors{standardErrors};
 
-  std::vector<std::string_view> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const std::vector<std::string_view> args(arguments.begin(), arguments.end());
 
   Options options;
   int status = ExitSuccess;

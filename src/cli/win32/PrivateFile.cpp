@@ -87,8 +87,10 @@ std::optional<std::string> EveryUserGroupThatMayRead(const ACL* dacl) {
 
 PrivateFile OpenPrivateFile(const std::string& utf8Path) {
   const std::wstring path = WideFromUtf8(utf8Path);
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link or junction itself instead of what it
+  // points to, so that it is refused below, as O_NOFOLLOW refuses a symbolic link on Linux.
   Handle file(CreateFileW(path.c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file.H == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A folder opens only with backup semantics, so this is the answer for one.
@@ -104,6 +106,9 @@ PrivateFile OpenPrivateFile(const std::string& utf8Path) {
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(file.H, &information)) {
     return Refused("cannot read it: " + SystemErrorText(GetLastError()));
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return Refused("it is a symbolic link or another reparse point; give the path of the file itself");
   }
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Refused("it is not a regular file");
 
