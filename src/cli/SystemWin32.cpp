@@ -76,9 +76,9 @@ std::optional<std::string> ProtectProcessMemory() {
       !AddAccessAllowedAce(acl, ACL_REVISION, KeptProcessRights, ownerRights)) {
     return "cannot make the process's access list: " + win32::SystemErrorText(GetLastError());
   }
-  const DWORD status = SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
-                                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                       nullptr, acl, nullptr);
+  const DWORD status =
+      SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, acl, nullptr);
   if (status != ERROR_SUCCESS) return "cannot set the process's access list: " + win32::SystemErrorText(status);
   return std::nullopt;
 }
