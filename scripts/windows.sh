@@ -27,7 +27,7 @@ configure() {
     host=(-DVARNOK_HOST_DMFLAGS="$build-host/src/cli/dmflags")
   fi
   cmake -S "$repo" -B "$build" -G Ninja --toolchain "$repo/cmake/windows/x86_64-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$1" -DVARNOK_BUILD_GUI=OFF "${host[@]}"
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$1" -DVARNOK_BUILD_GUI=ON "${host[@]}"
 }
 
 build() {

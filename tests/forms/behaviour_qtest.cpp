@@ -1,5 +1,6 @@
 // The main window's behaviour: the value field, the marks and the command kept in step through
-// real key, mouse and menu events.
+// real key, mouse and menu events. The table of user actions is the one every desktop's window
+// runs (BehaviourTable.h).
 
 #include <QAccessible>
 #include <QDropEvent>
@@ -8,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include "BehaviourTable.h"
 #include "QtTestSupport.h"
 #include "WindowDriver.h"
 #include "controls/qt/QtAccess.h"
@@ -151,30 +153,12 @@ class TBehaviourTest : public QObject {
   void sequenceFromStartUp() {
     TWindowDriver d;
     testsupport::TModalWatch watch;
-    struct Step {
-      const char* Script;
-      const char* Text;
-      bool Red;
-      std::int32_t Marks;
-      const char* Command;
-    };
-    const Step steps[] = {
-        {"choose:Deselect All", "0", false, 0, ""},
-        {"backspace-at-end", "", true, 0, "set dmflags 0"},
-        {"type:6", "6", false, 6, "set dmflags 6"},
-        {"type:4", "64", false, 0, "set dmflags 0"},
-        {"type:q", "64", false, 0, "set dmflags 0"},
-        {"click-check:0", "1", false, 1, "set dmflags 1"},
-        {"paste-over-all:12abc", "12abc", true, 0, "set dmflags 0"},
-        {"choose:Select All", "1984575", false, 1984575, "set dmflags 1984575"},
-        {"choose:Deselect All", "0", false, 0, "set dmflags 0"},
-    };
     int n = 1;
-    for (const Step& s : steps) {
-      Run(d, s.Script);
+    for (const behaviour::TRow& s : behaviour::Sequence) {
+      Run(d, QString::fromUtf8(s.Script));
       // One line per step, so that a failure prints the step with both states.
-      const QString step = QString("step %1 (%2): ").arg(n++).arg(s.Script);
-      QCOMPARE(step + State(d), step + State(s.Text, s.Red, s.Marks, s.Command));
+      const QString step = QString("step %1 (%2): ").arg(n++).arg(QString::fromUtf8(s.Script));
+      QCOMPARE(step + State(d), step + State(s.After.Text, s.After.Red, s.After.Marks, s.After.Command));
     }
     QVERIFY(watch.Seen().empty());
   }
@@ -185,52 +169,9 @@ class TBehaviourTest : public QObject {
     QTest::addColumn<bool>("red");
     QTest::addColumn<int>("marks");
     QTest::addColumn<QString>("command");
-    const auto row = [](const char* name, const char* script, const char* text, bool red, int marks,
-                        const char* command) {
-      QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(text) << red << marks
-                          << QString::fromUtf8(command);
-    };
-    row("start-up", "", "0", false, 0, "");
-    row("deselect at start leaves the command empty", "choose:Deselect All", "0", false, 0, "");
-    row("cancel changes nothing", "choose:Cancel", "0", false, 0, "");
-    row("empty is invalid", "backspace-at-end", "", true, 0, "set dmflags 0");
-    row("typed 007 keeps its form", "backspace-at-end, type:007", "007", false, 7, "set dmflags 7");
-    row("bits outside the table drop out", "backspace-at-end, type:64", "64", false, 0, "set dmflags 0");
-    row("4095 ticks seven", "backspace-at-end, type:4095", "4095", false, 2111, "set dmflags 2111");
-    row("largest value", "backspace-at-end, type:2147483647", "2147483647", false, 1984575, "set dmflags 1984575");
-    row("one past the largest", "backspace-at-end, type:2147483648", "2147483648", true, 0, "set dmflags 0");
-    row("pasted negative", "paste-over-all:-5", "-5", true, 0, "set dmflags 0");
-    row("pasted minus zero", "paste-over-all:-0", "-0", false, 0, "set dmflags 0");
-    row("pasted hex", "paste-over-all:$1F", "$1F", false, 31, "set dmflags 31");
-    row("pasted with blanks and a tab", "paste-over-all:  42\t", "  42\t", false, 42, "set dmflags 42");
-    row("pasted no-break space", "paste-over-all:42\u00a0", "42\u00a0", true, 0, "set dmflags 0");
-    row("overlong paste is refused whole", "paste-over-all:0000000000000000042", "0", false, 0, "");
-    row("overlong paste after blanks is refused", "paste-over-all:   2147483647", "0", false, 0, "");
-    row("select all replaces a typed 2147483647", "backspace-at-end, type:2147483647, choose:Select All", "1984575",
-        false, 1984575, "set dmflags 1984575");
-    row("select all twice", "choose:Select All, choose:Select All", "1984575", false, 1984575, "set dmflags 1984575");
-    row("deselect after red", "paste-over-all:abc, choose:Deselect All", "0", false, 0, "set dmflags 0");
-    row("toggle after red writes back", "paste-over-all:abc, click-check:2", "4", false, 4, "set dmflags 4");
-    row("toggle replaces a typed 64", "backspace-at-end, type:64, click-check:0", "1", false, 1, "set dmflags 1");
-    row("text click only selects", "click-text:3", "0", false, 0, "");
-    row("double click toggles twice", "double-click-check:3", "0", false, 0, "set dmflags 0");
-    row("space toggles the selected item", "click-text:2, space-in-list", "4", false, 4, "set dmflags 4");
-    row("space without a selection does nothing", "space-in-list", "0", false, 0, "");
-    row("Home then space ticks the first item", "list-key:Home, space-in-list", "1", false, 1, "set dmflags 1");
-    row("Up then space ticks the first item", "list-key:Up, space-in-list", "1", false, 1, "set dmflags 1");
-    row("filter refuses letters signs and others",
-        "type:a, type:-, type:+, type:$, type: , type:é, type:ı, type:٤, press:Return", "0", false, 0, "");
-    row("backspace works", "type:12, backspace-at-end", "01", false, 1, "set dmflags 1");
-    row("typing stops at ten characters", "type:1234567890123", "0123456789", false, 1722389, "set dmflags 1722389");
-    row("Alt with a digit, a sign or a letter types nothing",
-        "backspace-at-end, type:14, type-with-alt:1, type-with-alt:-, type-with-alt:a, type-with-alt:+", "14", false,
-        14, "set dmflags 14");
-    row("pre-edit over a selection changes nothing", "backspace-at-end, type:14, press:Ctrl+A, pre-edit:q", "14", false,
-        14, "set dmflags 14");
-    row("a refused commit after pre-edit keeps the value",
-        "backspace-at-end, type:14, press:Ctrl+A, pre-edit:q, commit:q", "14", false, 14, "set dmflags 14");
-    row("a committed digit replaces the selection", "backspace-at-end, type:14, press:Ctrl+A, pre-edit:5, commit:5",
-        "5", false, 5, "set dmflags 5");
+    for (const behaviour::TRow& r : behaviour::UserActions)
+      QTest::newRow(r.Name) << QString::fromUtf8(r.Script) << QString::fromUtf8(r.After.Text) << r.After.Red
+                            << int(r.After.Marks) << QString::fromUtf8(r.After.Command);
   }
 
   void userActions() {
