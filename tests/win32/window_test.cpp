@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Win32Control.h"
-
 #include "Win32Text.h"
 #include "main.h"
 
