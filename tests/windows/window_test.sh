@@ -10,6 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/wine-prefix.sh
 source "$here/../../scripts/wine-prefix.sh"
 work=$SESSION_WORK
+mkdir -p "$shots"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -220,7 +221,6 @@ fi
 
 # ---- Screenshots at 96 and 144 dpi. At 144 dpi the form font's line height is 20, so every
 # size, the client area's among them, is scaled by 20/13: 197x248 becomes 303x382.
-mkdir -p "$shots"
 for dpi in 96 144; do
   reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
   wineserver -w
