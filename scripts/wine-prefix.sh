@@ -6,8 +6,9 @@
 #   wine_prefix_end "$root"     ends that prefix's wineserver (only its own) and removes the folder
 VARNOK_WINE=${VARNOK_WINE:-/usr/lib/wine/wine64}
 export WINEDEBUG=${WINEDEBUG:--all}
-# No prompt for the .NET and HTML runtimes that a new prefix would otherwise offer to install.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No prompt for the .NET and HTML runtimes that a new prefix would otherwise offer to install,
+# and no copies of Start-menu entries in the Linux desktop's menus of the user's home folder.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 
 wine_prefix_make() {
   local root

@@ -125,7 +125,7 @@ TEST(ShellRequestTest, IsTheRecordOfItsRealSize) {
   const std::wstring verb = L"open", file = L"mailto:someone@example.org", parameters;
   const SHELLEXECUTEINFOW request = win32::OpenRequest(verb, file, parameters);
   EXPECT_EQ(request.cbSize, 112u);
-  EXPECT_EQ(request.fMask, 0u);
+  EXPECT_EQ(request.fMask, 0x00000400u);  // SEE_MASK_FLAG_NO_UI
   EXPECT_EQ(request.hwnd, nullptr);
   EXPECT_EQ(std::wstring(request.lpVerb), L"open");
   EXPECT_EQ(std::wstring(request.lpFile), L"mailto:someone@example.org");

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows packages as a user meets them, under Wine in a private prefix of this test:
+# The Windows packages as a user meets them, under Wine in a private prefix of this test, in a
+# desktop session with a window manager (tests/support/session.sh x11 --wm openbox):
 #   package_test.sh ZIP SETUP VERSION PROGRAM...
 # PROGRAM... are the programs the packages must hold (varnok-dmflags.exe, dmflags.exe).
 # Checks the zip's entries, that each program is under 2 MB and imports only Windows' own DLLs,
@@ -75,10 +76,27 @@ check_programs() { # FOLDER WHERE: the programs in FOLDER answer
     [[ $out == $'set dmflags 2111\r\nset dmflags 2111\r' ]] || fail "$where: dmflags.exe -q - wrote '$out'"
   fi
   if has varnok-dmflags.exe; then
-    # Without a display the window cannot start, which it reports by exit code 1.
-    DISPLAY='' run "$folder/varnok-dmflags.exe" >/dev/null 2>&1
+    # The window opens on the session's display (session.sh) and Alt+F4 ends it with 0.
+    run "$folder/varnok-dmflags.exe" 4095 >/dev/null 2>&1 &
+    local pid=$! id=
+    for _ in $(seq 150); do
+      id=$(xdotool search --onlyvisible --name '^Varnok dmflags$' 2>/dev/null | head -n 1)
+      [[ -n $id ]] && break
+      sleep 0.1
+    done
+    if [[ -n $id ]]; then
+      xdotool windowactivate --sync "$id" 2>/dev/null
+      # The window takes keys once it is shown and active; a key before that is lost.
+      sleep 0.5
+      xdotool key --clearmodifiers alt+F4
+    else
+      fail "$where: varnok-dmflags.exe showed no window"
+    fi
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "$where: varnok-dmflags.exe did not end"; }
+    wait "$pid"
     local status=$?
-    [[ $status == 1 ]] || fail "$where: varnok-dmflags.exe without a display ended with $status, not 1"
+    [[ $status == 0 ]] || fail "$where: varnok-dmflags.exe ended with $status after Alt+F4"
   fi
 }
 check_programs "$unzipped" "unzipped"
@@ -130,7 +148,9 @@ if ! diff "$root/before.txt" "$root/after.txt" >"$root/left.txt"; then
   sed 's/^/  /' "$root/left.txt" >&2
 fi
 run reg query "$key" >/dev/null 2>&1 && fail "the installed apps still list the program"
-grep -qi 'VarnokDmflags\|Varnok dmflags' "$prefix/user.reg" && fail "user.reg still names the program"
+if grep -qi 'VarnokDmflags\|Varnok dmflags' "$prefix/user.reg"; then
+  fail "user.reg still names the program: $(grep -i -B3 'VarnokDmflags\|Varnok dmflags' "$prefix/user.reg" | head -20)"
+fi
 
 ((failures == 0)) || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "packages: zip, install, run and uninstall as expected"

@@ -7,7 +7,9 @@ namespace win32 {
 SHELLEXECUTEINFOW OpenRequest(const std::wstring& verb, const std::wstring& file, const std::wstring& parameters) {
   SHELLEXECUTEINFOW request{};
   request.cbSize = sizeof request;
-  request.fMask = 0;
+  // The program says itself that the mail program could not be opened; without this flag the
+  // shell would first show a box of its own for the same failure.
+  request.fMask = SEE_MASK_FLAG_NO_UI;
   request.hwnd = nullptr;
   request.lpVerb = verb.c_str();
   request.lpFile = file.c_str();
