@@ -319,15 +319,21 @@ class EditAccessibleTest : public QObject, protected TEditFixture {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
-    QTest::newRow("the word at the end of digits")
-        << "1234567890" << 10 << int(QAccessible::WordBoundary) << "" << 10 << 10;
-    QTest::newRow("the end given as -1") << "1234567890" << -1 << int(QAccessible::WordBoundary) << "" << 10 << 10;
-    QTest::newRow("the caret at the end") << "1234567890" << -2 << int(QAccessible::WordBoundary) << "" << 10 << 10;
-    QTest::newRow("the word at the end of the command")
-        << "set dmflags 5" << 13 << int(QAccessible::WordBoundary) << "" << 13 << 13;
-    QTest::newRow("the sentence at the end")
-        << "set dmflags 5" << 13 << int(QAccessible::SentenceBoundary) << "" << 13 << 13;
-    QTest::newRow("a text that ends in a blank") << "12 " << 3 << int(QAccessible::WordBoundary) << " " << 2 << 3;
+    const auto row = [](const char* name, const char* text, int offset, QAccessible::TextBoundaryType boundary,
+                        const char* item, int start, int end) {
+      QTest::newRow(name) << QString(text) << offset << int(boundary) << QString(item) << start << end;
+    };
+    const auto word = QAccessible::WordBoundary;
+    const auto sentence = QAccessible::SentenceBoundary;
+    // clang-format off
+    //  name                                  text             offset  boundary  item  start  end
+    row("the word at the end of digits",      "1234567890",    10,     word,     "",   10,    10);
+    row("the end given as -1",                "1234567890",    -1,     word,     "",   10,    10);
+    row("the caret at the end",               "1234567890",    -2,     word,     "",   10,    10);
+    row("the word at the end of the command", "set dmflags 5", 13,     word,     "",   13,    13);
+    row("the sentence at the end",            "set dmflags 5", 13,     sentence, "",   13,    13);
+    row("a text that ends in a blank",        "12 ",           3,      word,     " ",  2,     3);
+    // clang-format on
   }
 
   // At the end of the text stands no word and no sentence. Asking for one there answers at once

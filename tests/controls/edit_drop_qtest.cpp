@@ -36,27 +36,22 @@ class EditDropTest : public QObject, protected TEditFixture {
     QTest::addColumn<QString>("after");
     const Qt::DropActions move = Qt::MoveAction;
     const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
-    QTest::newRow("eleven digits, refused whole") << false << 10 << "0"
-                                                  << "12345678901" << move << false << Qt::IgnoreAction << "0";
-    QTest::newRow("ten digits after one, refused whole") << false << 10 << "0"
-                                                         << "1234567890" << move << false << Qt::IgnoreAction << "0";
-    QTest::newRow("nine digits fill up to the limit") << false << 10 << "0"
-                                                      << "123456789" << move << false << Qt::MoveAction << "0123456789";
-    QTest::newRow("at the start") << false << 10 << "5"
-                                  << "12" << move << true << Qt::MoveAction << "125";
-    QTest::newRow("a copy that fits") << false << 10 << "5"
-                                      << "12" << copyOrMove << false << Qt::CopyAction << "512";
-    QTest::newRow("a copy past the limit") << false << 10 << "12345"
-                                           << "678901" << copyOrMove << false << Qt::IgnoreAction << "12345";
-    QTest::newRow("letters pass no key filter") << false << 10 << "12"
-                                                << "ab" << move << false << Qt::MoveAction << "12ab";
-    QTest::newRow("no limit") << false << 0 << "" << QString(30, QChar('7')) << move << false << Qt::MoveAction
-                              << QString(30, QChar('7'));
-    QTest::newRow("a longer text written from code takes no more")
-        << false << 10 << "123456789012"
-        << "3" << move << false << Qt::IgnoreAction << "123456789012";
-    QTest::newRow("read-only, though it fits") << true << 0 << "set dmflags 5"
-                                               << "7" << move << false << Qt::IgnoreAction << "set dmflags 5";
+    const auto row = [](const char* name, bool readOnly, int maxLength, const QString& before, const QString& dropped,
+                        Qt::DropActions actions, bool atStart, Qt::DropAction action, const QString& after) {
+      QTest::newRow(name) << readOnly << maxLength << before << dropped << actions << atStart << action << after;
+    };
+    const QString sevens(30, QChar('7'));
+    const Qt::DropAction moved = Qt::MoveAction, copied = Qt::CopyAction, ignored = Qt::IgnoreAction;
+    row("eleven digits, refused whole", false, 10, "0", "12345678901", move, false, ignored, "0");
+    row("ten digits after one, refused whole", false, 10, "0", "1234567890", move, false, ignored, "0");
+    row("nine digits fill up to the limit", false, 10, "0", "123456789", move, false, moved, "0123456789");
+    row("at the start", false, 10, "5", "12", move, true, moved, "125");
+    row("a copy that fits", false, 10, "5", "12", copyOrMove, false, copied, "512");
+    row("a copy past the limit", false, 10, "12345", "678901", copyOrMove, false, ignored, "12345");
+    row("letters pass no key filter", false, 10, "12", "ab", move, false, moved, "12ab");
+    row("no limit", false, 0, "", sevens, move, false, moved, sevens);
+    row("a longer text from code takes no more", false, 10, "123456789012", "3", move, false, ignored, "123456789012");
+    row("read-only, though it fits", true, 0, "set dmflags 5", "7", move, false, ignored, "set dmflags 5");
   }
 
   // The drag's entry already says whether the drop would be taken. The window system sends

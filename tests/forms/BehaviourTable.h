@@ -2,10 +2,19 @@
 // The main window's behaviour as one table of user actions, for every desktop the window runs on:
 // each desktop's test drives its own window with its own driver through the same scripts and
 // expects the same results. A script is a list of steps separated by ", ", each named as a user
-// would do it (type:64, paste-over-all:12abc, backspace-at-end, press:Ctrl+A, click-check:0,
-// double-click-check:3, click-text:2, space-in-list, list-key:Home, choose:Select All,
-// type-with-alt:1, pre-edit:q, commit:5); a step's text after the colon is taken as written, blanks and tabs
-// included. Texts are UTF-8.
+// would do it; a step's text after the colon is taken as written, blanks and tabs included, and
+// positions in the value field count code points. Texts are UTF-8.
+//   In the value field: type:64, type-with-alt:1, pre-edit:q, commit:5, press:Ctrl+A,
+//     caret:2 (the caret before code point 2), select:1..3 (code points 1 to 3),
+//     paste:12 (Ctrl+V over the selection or at the caret), paste-over-all:12abc,
+//     paste-nothing-over-all, shift-insert-over-all:$1F, cut (Ctrl+X of the selection),
+//     backspace-at-end, backspace-at:2, delete-at:2.
+//   In the list: click-check:0, double-click-check:3, click-text:2, space-in-list, list-key:Home.
+//   The context menu: choose:Select All (by its access key), dismiss-menu (with Escape).
+//   In the command field: type-in-command:5, commit-in-command:5, paste-in-command:5,
+//     cut-in-command, delete-in-command, backspace-in-command.
+// The random run of user actions (stress_qtest.cpp) logs in these steps, so that the script of a
+// failing run pastes in here as a row.
 
 #include <cstdint>
 
@@ -85,6 +94,37 @@ inline constexpr TRow UserActions[] = {
     {"a committed digit replaces the selection",
      "backspace-at-end, type:14, press:Ctrl+A, pre-edit:5, commit:5",
      {"5", false, 5, "set dmflags 5"}},
+    // Edits at a place in the value field, as the random run of user actions makes them.
+    {"typed at the caret", "paste-over-all:1234, caret:2, type:9", {"12934", false, 6, "set dmflags 6"}},
+    {"the caret counts code points",
+     "paste-over-all:1\U0001d7ce2, caret:2, type:5",
+     {"1\U0001d7ce52", true, 0, "set dmflags 0"}},
+    {"a paste replaces the selection",
+     "paste-over-all:12345, select:1..3, paste:9",
+     {"1945", false, 25, "set dmflags 25"}},
+    {"a paste at the caret", "paste-over-all:12, caret:1, paste:34", {"1342", false, 62, "set dmflags 62"}},
+    {"a paste over a selection counts what it replaces",
+     "paste-over-all:1234567890, select:2..8, paste:5555",
+     {"12555590", false, 1966086, "set dmflags 1966086"}},
+    {"a paste over a selection is refused whole past the limit",
+     "paste-over-all:12345, select:1..2, paste:1234567",
+     {"12345", false, 57, "set dmflags 57"}},
+    {"backspace at a place", "paste-over-all:12345, backspace-at:2", {"1345", false, 1, "set dmflags 1"}},
+    {"backspace at the start does nothing",
+     "paste-over-all:12345, backspace-at:0",
+     {"12345", false, 57, "set dmflags 57"}},
+    {"delete at a place", "paste-over-all:12345, delete-at:2", {"1245", false, 29, "set dmflags 29"}},
+    {"delete at the end does nothing", "paste-over-all:12345, delete-at:5", {"12345", false, 57, "set dmflags 57"}},
+    {"cut takes the selection", "paste-over-all:12345, select:1..3, cut", {"145", false, 17, "set dmflags 17"}},
+    {"cut without a selection does nothing",
+     "paste-over-all:12345, caret:2, cut",
+     {"12345", false, 57, "set dmflags 57"}},
+    {"the cut text pastes back",
+     "paste-over-all:12345, select:1..3, cut, caret:3, press:Ctrl+V",
+     {"14523", false, 2107, "set dmflags 2107"}},
+    {"Escape closes the menu and changes nothing",
+     "type:5, dismiss-menu, type:1",
+     {"051", false, 51, "set dmflags 51"}},
 };
 
 // What the window review asked for on every desktop: a commit keeps no control character, a

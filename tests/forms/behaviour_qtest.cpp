@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QDropEvent>
-#include <QKeySequence>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -93,59 +92,7 @@ class TBehaviourTest : public QObject {
   Q_OBJECT
 
  private:
-  // Runs a script of user actions, one step after another, separated by a comma and a blank.
-  // A step's text after the colon is taken as written, blanks and tabs included.
-  static void Run(TWindowDriver& d, const QString& script) {
-    for (const QString& step : script.split(", ", Qt::SkipEmptyParts)) {
-      const qsizetype colon = step.indexOf(':');
-      const QString verb = step.left(colon);
-      const QString text = colon < 0 ? QString() : step.mid(colon + 1);
-      if (verb == "type")
-        d.Type(text);
-      else if (verb == "type-with-alt")
-        d.TypeWith(text, Qt::AltModifier);
-      else if (verb == "pre-edit")  // an input method's text being composed
-        d.InputMethod(text, QString());
-      else if (verb == "commit")  // the text an input method commits
-        d.InputMethod(QString(), text);
-      else if (verb == "paste-over-all")
-        d.PasteOverAll(text);
-      else if (verb == "press")  // a key in the value field, such as Return or Ctrl+A
-        Press(d, text);
-      else if (verb == "backspace-at-end") {
-        d.Key(Qt::Key_End);
-        d.Key(Qt::Key_Backspace);
-      } else if (verb == "click-check")
-        d.ClickCheck(text.toInt());
-      else if (verb == "click-text")
-        d.ClickText(text.toInt());
-      else if (verb == "double-click-check")
-        d.DoubleClickCheck(text.toInt());
-      else if (verb == "space-in-list")
-        d.Space();
-      else if (verb == "list-key")  // a key in the list, such as Home, Ctrl+Home or a letter
-        ListKey(d, text);
-      else if (verb == "choose")  // an item of the context menu, by its access key
-        d.Choose(text);
-      else
-        QFAIL(qPrintable("unknown step '" + step + "'"));
-    }
-  }
-  static void Press(TWindowDriver& d, const QString& keys) {
-    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
-    QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
-    d.Key(sequence[0].key(), sequence[0].keyboardModifiers());
-  }
-  // A key in the list, which keeps the focus it has at start; a letter arrives with its text,
-  // as a keyboard sends it.
-  static void ListKey(TWindowDriver& d, const QString& keys) {
-    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
-    QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
-    if (!d.Flags()->hasFocus()) d.Flags()->setFocus();
-    const Qt::Key key = sequence[0].key();
-    const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
-    QTest::sendKeyEvent(QTest::Click, d.Flags(), key, text, sequence[0].keyboardModifiers());
-  }
+  static void Run(TWindowDriver& d, const QString& script) { d.Run(script); }
 
  private slots:
   // The sequence of user actions from start-up: each step starts from what the one before
@@ -456,12 +403,16 @@ class TBehaviourTest : public QObject {
     QTest::addColumn<bool>("red");
     QTest::addColumn<int>("marks");
     QTest::addColumn<QString>("command");
-    QTest::newRow("ten digits") << "1234567890"
-                                << "1234567890" << false << 1441810 << "set dmflags 1441810";
-    QTest::newRow("eleven digits, refused whole") << "12345678901"
-                                                  << "0" << false << 0 << "";
-    QTest::newRow("letters, as a paste") << "12abc"
-                                         << "12abc" << true << 0 << "set dmflags 0";
+    const auto row = [](const char* name, const char* written, const char* text, bool red, int marks,
+                        const char* command) {
+      QTest::newRow(name) << QString(written) << QString(text) << red << marks << QString(command);
+    };
+    // clang-format off
+    //  name                             written        text          red    marks    command
+    row("ten digits",                    "1234567890",  "1234567890", false, 1441810, "set dmflags 1441810");
+    row("eleven digits, refused whole",  "12345678901", "0",          false, 0,       "");
+    row("letters, as a paste",           "12abc",       "12abc",      true,  0,       "set dmflags 0");
+    // clang-format on
   }
 
   // A write by assistive technology into the value field is the user's paste: the limit holds,
@@ -529,12 +480,16 @@ class TBehaviourTest : public QObject {
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("command");
-    QTest::newRow("five digits after the 0") << false << "12345" << true << "012345"
-                                             << "set dmflags 57";
-    QTest::newRow("eleven digits, refused whole") << false << "12345678901" << false << "0"
-                                                  << "";
-    QTest::newRow("on the command field") << true << "5" << false << ""
-                                          << "";
+    const auto row = [](const char* name, bool onCommand, const char* dropped, bool taken, const char* text,
+                        const char* command) {
+      QTest::newRow(name) << onCommand << QString(dropped) << taken << QString(text) << QString(command);
+    };
+    // clang-format off
+    //  name                            onCommand  dropped        taken  text      command
+    row("five digits after the 0",      false,     "12345",       true,  "012345", "set dmflags 57");
+    row("eleven digits, refused whole", false,     "12345678901", false, "0",      "");
+    row("on the command field",         true,      "5",           false, "",       "");
+    // clang-format on
   }
 
   // A drop on the value field is a paste at the drop point; one the limit would cut is refused,

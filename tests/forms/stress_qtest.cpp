@@ -2,17 +2,15 @@
 // and menu events. A model of its own says what the value field, the marks and the command
 // must show after each action, and the idle rules of the window are checked after every one.
 //
+// Each action is a step of the main window's table of user actions (BehaviourTable.h), played
+// by the same driver as the table's rows; how often each comes is the table of action weights.
 // The run is fixed by its seed, printed at the start; STRESS_SEED and STRESS_ACTIONS change the
 // seed and the number of actions. A failure names the action and lists the ones before it, so
-// that rerunning with STRESS_ACTIONS set to that number stops right after the fault.
+// that rerunning with STRESS_ACTIONS set to that number stops right after the fault, and prints
+// the whole script from start-up as a row of the table, to be pasted in there.
 
-#include <QClipboard>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -45,13 +43,6 @@ int EnvInt(const char* name, int fallback) {
 // The length in characters that the field's limit counts: code points, not UTF-16 units.
 int CodePoints(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
 
-// The UTF-16 offset of code point index n, so that carets never fall inside a surrogate pair.
-int Utf16Offset(const QString& text, int n) {
-  int offset = 0;
-  for (int i = 0; i < n; ++i) offset += text.at(offset).isHighSurrogate() ? 2 : 1;
-  return offset;
-}
-
 QString Shown(const QString& text) {
   QString out;
   for (const char32_t c : text.toUcs4()) {
@@ -61,6 +52,82 @@ QString Shown(const QString& text) {
       out += QString("\\u{%1}").arg(uint(c), 0, 16);
   }
   return '"' + out + '"';
+}
+
+// A text as a C++ string literal, quotes included, that reads back as the same UTF-8: what a
+// row of the behaviour table holds. Control characters are octal escapes, which end after three
+// digits whatever follows.
+QString Literal(const QString& text) {
+  QString out;
+  for (const char32_t c : text.toUcs4()) {
+    if (c == '\\' || c == '"')
+      out += QString("\\") + QChar(char16_t(c));
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c < 32 || c == 127)
+      out += QString("\\%1").arg(uint(c), 3, 8, QChar('0'));
+    else if (c < 127)
+      out += QChar(char16_t(c));
+    else if (c <= 0xFFFF)
+      out += QString("\\u%1").arg(uint(c), 4, 16, QChar('0'));
+    else
+      out += QString("\\U%1").arg(uint(c), 8, 16, QChar('0'));
+  }
+  return '"' + out + '"';
+}
+
+enum class TAction {
+  TypeDigit,
+  Backspace,
+  Delete,
+  RefusedKey,
+  Paste,
+  Cut,
+  ClickCheck,
+  DoubleClickCheck,
+  SelectAndSpace,
+  SelectOnly,
+  Arrow,
+  SelectAll,
+  DeselectAll,
+  Cancel,
+  DismissMenu,
+};
+
+struct TActionWeight {
+  TAction Action;
+  const char* Steps;  // what the action does, in the behaviour table's steps
+  int Weight;         // how often it comes, against the sum of all weights
+};
+
+// clang-format off
+inline constexpr TActionWeight ActionWeights[] = {
+    {TAction::TypeDigit,        "caret:N, type:D",                              28},
+    {TAction::Backspace,        "backspace-at:N",                               10},
+    {TAction::Delete,           "delete-at:N",                                   3},
+    {TAction::RefusedKey,       "caret:N, type:a (or press:Return, Enter)",      5},
+    {TAction::Paste,            "paste-over-all:T, or select:A..B, paste:T",    12},
+    {TAction::Cut,              "select:A..B, cut",                              2},
+    {TAction::ClickCheck,       "click-check:I",                                11},
+    {TAction::DoubleClickCheck, "double-click-check:I",                          3},
+    {TAction::SelectAndSpace,   "click-text:I, space-in-list, or space-in-list", 7},
+    {TAction::SelectOnly,       "click-text:I",                                  2},
+    {TAction::Arrow,            "list-key:Up, or list-key:Down",                 2},
+    {TAction::SelectAll,        "choose:Select All",                             4},
+    {TAction::DeselectAll,      "choose:Deselect All",                           6},
+    {TAction::Cancel,           "choose:Cancel",                                 3},
+    {TAction::DismissMenu,      "dismiss-menu",                                  2},
+};
+// clang-format on
+
+constexpr int WeightSum() {
+  int sum = 0;
+  for (const TActionWeight& w : ActionWeights) sum += w.Weight;
+  return sum;
 }
 
 // What the user may paste: numbers in every form the field reads, and pieces that break them,
@@ -189,9 +256,8 @@ class TStressTest : public QObject {
 
     // Before anything else: Space with no item selected toggles nothing, and Deselect All on
     // the "0" already there changes nothing, so the command stays empty.
-    Log("Space in the list with no item selected");
-    Window->Flags()->setFocus();
-    QTest::keyClick(Window->Flags(), Qt::Key_Space);
+    Do("space-in-list");
+    Log(" (no item selected)");
     fault = Check();
     QVERIFY2(fault.isEmpty(), qPrintable(Report(0, fault)));
     Menu("Deselect All");
@@ -202,6 +268,8 @@ class TStressTest : public QObject {
     const auto started = std::chrono::steady_clock::now();
     for (int n = 1; n <= Actions; ++n) {
       Act();
+      // A step the driver could not play has failed the test already, with its reason.
+      if (QTest::currentTestFailed()) return qWarning("%s", qPrintable(Report(n, "the step failed")));
       fault = Check();
       if (fault.isEmpty() && !watch.Seen().empty()) fault = "a message box appeared: " + watch.Seen().front().Text;
       if (!fault.isEmpty()) QFAIL(qPrintable(Report(n, fault)));
@@ -215,6 +283,10 @@ class TStressTest : public QObject {
         "%d actions in %.2f s; %d left red text, %d left characters beyond ASCII in the field, "
         "%d edits were refused as too long",
         Actions, seconds, RedStates, WideStates, Model.Refused);
+    QString counts;
+    for (std::size_t i = 0; i < std::size(ActionWeights); ++i)
+      counts += QString("\n  %1 x %2").arg(Counts[i], 6).arg(ActionWeights[i].Steps);
+    qInfo("the actions, by their steps:%s", qPrintable(counts));
 
     Window->Form->Close();
   }
@@ -222,8 +294,15 @@ class TStressTest : public QObject {
  private:
   int Range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
 
-  void Log(const QString& what) {
-    Recent.push_back(what);
+  // Plays steps of the behaviour table and keeps them for the report; a step's text may hold
+  // no ", ", which separates the steps.
+  void Do(const QString& steps) {
+    Steps.push_back(steps);
+    Window->Run(steps);
+  }
+  // The action's line in the report: its steps and what the field should then show.
+  void Log(const QString& note = {}) {
+    Recent.push_back(Steps.back() + " -> " + Shown(Model.Text) + note);
     if (Recent.size() > LogLength) Recent.pop_front();
   }
 
@@ -233,220 +312,179 @@ class TStressTest : public QObject {
                        .arg(Seed)
                        .arg(fault);
     for (const QString& line : Recent) text += "  " + line + '\n';
+    text += "the script from start-up, as a row of BehaviourTable.h with what the window should show:\n";
+    text += QString("    {\"seed %1, action %2\", %3, {%4, %5, %6, %7}},\n")
+                .arg(Seed)
+                .arg(n)
+                .arg(Literal(Steps.join(", ")), Literal(Model.Text), Model.Red() ? "true" : "false")
+                .arg(EncodeFlags(Model.Marks))
+                .arg(Literal(QString::fromStdString(Model.Command())));
+    text += "what the window shows: " + State() + '\n';
     return text;
   }
-
-  // Places the caret before code point index at, as a click into the field does.
-  void Caret(int at) {
-    Window->Value()->setFocus();
-    Window->Value()->setCursorPosition(Utf16Offset(Window->Value()->text(), at));
+  // The window's state as the behaviour test prints it.
+  QString State() const {
+    return QString("text '%1' shown '%2' %3 marks %4 command '%5' %6")
+        .arg(Window->ValueText(), Window->Value()->text(), Window->Red() ? "red" : "window text")
+        .arg(Window->MarkedValue())
+        .arg(Window->CommandText(), Window->Idle() ? "idle" : "NOT IDLE");
   }
 
   void TypeDigit() {
     const int at = Range(0, CodePoints(Model.Text));
     const int digit = Range(0, 9);
-    Caret(at);
-    QTest::keyClick(Window->Value(), Qt::Key(Qt::Key_0 + digit));
+    Do(QString("caret:%1, type:%2").arg(at).arg(digit));
     const bool taken = Model.Replace(at, at, QString::number(digit));
-    Log(QString("type %1 at %2 -> %3%4")
-            .arg(digit)
-            .arg(at)
-            .arg(Shown(Model.Text), taken ? "" : " (too long: refused)"));
+    Log(taken ? "" : " (too long: refused)");
   }
 
   void EraseKey(bool backspace) {
     const int length = CodePoints(Model.Text);
     const int at = Range(0, length);
-    Caret(at);
-    QTest::keyClick(Window->Value(), backspace ? Qt::Key_Backspace : Qt::Key_Delete);
+    Do(QString("%1:%2").arg(backspace ? "backspace-at" : "delete-at").arg(at));
     if (backspace && at > 0) Model.Replace(at - 1, at, {});
     if (!backspace && at < length) Model.Replace(at, at + 1, {});
-    Log(QString("%1 at %2 -> %3").arg(backspace ? "backspace" : "delete").arg(at).arg(Shown(Model.Text)));
+    Log();
   }
 
   // Keys whose characters the value field refuses: nothing changes.
   void RefusedKey() {
-    struct TKey {
-      Qt::Key Key;
-      const char* Text;
+    static const char* const Keys[] = {
+        "type:a",       "type:x",      "type:$",      "type:-",      "type:+",      "type: ",      "type:.",
+        "press:Return", "press:Enter", "type:\u00E9", "type:\u0664", "type:\uFF11", "type:\u00A0",
     };
-    static const TKey Keys[] = {
-        {Qt::Key_A, "a"},
-        {Qt::Key_X, "x"},
-        {Qt::Key_Dollar, "$"},
-        {Qt::Key_Minus, "-"},
-        {Qt::Key_Plus, "+"},
-        {Qt::Key_Space, " "},
-        {Qt::Key_Period, "."},
-        {Qt::Key_Return, "\r"},
-        {Qt::Key_Enter, "\r"},
-        {Qt::Key_unknown, "\u00E9"},
-        {Qt::Key_unknown, "\u0664"},
-        {Qt::Key_unknown, "\uFF11"},
-        {Qt::Key_unknown, "\u00A0"},
-    };
-    const TKey& key = Keys[Range(0, int(std::size(Keys)) - 1)];
-    Caret(Range(0, CodePoints(Model.Text)));
-    QTest::sendKeyEvent(QTest::Click, Window->Value(), key.Key, QString::fromUtf8(key.Text), Qt::NoModifier);
-    Log(QString("type refused %1 -> %2").arg(Shown(QString::fromUtf8(key.Text)), Shown(Model.Text)));
+    const int at = Range(0, CodePoints(Model.Text));
+    Do(QString("caret:%1, %2").arg(at).arg(QString::fromUtf8(Keys[Range(0, int(std::size(Keys)) - 1)])));
+    Log(" (refused)");
   }
 
   void Paste() {
     const QString clip = PasteTexts.Next(Rng);
-    QGuiApplication::clipboard()->setText(clip);
+    if (clip.contains(", ")) QFAIL(qPrintable("a paste text holds the steps' separator: " + Shown(clip)));
     const int length = CodePoints(Model.Text);
     int from = 0, to = length;
-    Window->Value()->setFocus();
     if (Range(0, 2) == 0) {
-      QTest::keyClick(Window->Value(), Qt::Key_A, Qt::ControlModifier);
+      Do("paste-over-all:" + clip);
     } else {
       from = Range(0, length);
       to = Range(from, length);
-      const int start = Utf16Offset(Model.Text, from);
-      Window->Value()->setSelection(start, Utf16Offset(Model.Text, to) - start);
+      Do(QString("select:%1..%2, paste:").arg(from).arg(to) + clip);
     }
-    QTest::keyClick(Window->Value(), Qt::Key_V, Qt::ControlModifier);
     // An empty clipboard pastes nothing, over a selection too.
     const bool taken = !clip.isEmpty() && Model.Replace(from, to, clip);
-    Log(QString("paste %1 over %2..%3 -> %4%5")
-            .arg(Shown(clip))
-            .arg(from)
-            .arg(to)
-            .arg(Shown(Model.Text), taken            ? ""
-                                    : clip.isEmpty() ? " (no text: nothing)"
-                                                     : " (too long: refused)"));
+    Log(taken ? "" : clip.isEmpty() ? " (no text: nothing)" : " (too long: refused)");
   }
 
   void Cut() {
     const int length = CodePoints(Model.Text);
     const int from = Range(0, length);
     const int to = Range(from, length);
-    const int start = Utf16Offset(Model.Text, from);
-    Window->Value()->setFocus();
-    Window->Value()->setSelection(start, Utf16Offset(Model.Text, to) - start);
-    QTest::keyClick(Window->Value(), Qt::Key_X, Qt::ControlModifier);
+    Do(QString("select:%1..%2, cut").arg(from).arg(to));
     if (from != to) Model.Replace(from, to, {});
-    Log(QString("cut %1..%2 -> %3").arg(from).arg(to).arg(Shown(Model.Text)));
-  }
-
-  // A point on item index: in its check-box strip, or on its text, within the visible part.
-  QPoint ItemPoint(int index, bool strip) {
-    QListWidgetItem* item = Window->Flags()->item(index);
-    Window->Flags()->scrollToItem(item);
-    const QRect row = Window->Flags()->visualItemRect(item);
-    const QRect visible = row.intersected(Window->Flags()->viewport()->rect());
-    const int edge = row.left() + Window->CheckStripWidth();
-    const int x = strip ? Range(std::max(row.left(), visible.left()), edge - 1) : Range(edge, visible.right());
-    const QPoint p(x, Range(visible.top(), visible.bottom()));
-    // Qt Test reads the point (0, 0) as "the middle of the widget"; one pixel lower is the same item.
-    return p.isNull() ? QPoint(0, 1) : p;
+    Log();
   }
 
   void ClickCheck() {
     const int index = Range(0, FlagCount - 1);
-    Window->ClickAt(ItemPoint(index, true));
+    Do(QString("click-check:%1").arg(index));
     Model.Marks[index] = !Model.Marks[index];
     Model.Selected = index;
     Model.WrittenBack();
-    Log(QString("click check box %1 -> %2").arg(index).arg(Shown(Model.Text)));
+    Log();
   }
 
   // Press, release, double-click press, release: each press toggles the mark.
   void DoubleClickCheck() {
     const int index = Range(0, FlagCount - 1);
-    Window->DoubleClickAt(ItemPoint(index, true));
+    Do(QString("double-click-check:%1").arg(index));
     Model.Selected = index;
     Model.WrittenBack();
-    Log(QString("double click check box %1 -> %2").arg(index).arg(Shown(Model.Text)));
-  }
-
-  void ClickText(int index) {
-    Window->ClickAt(ItemPoint(index, false));
-    Model.Selected = index;
+    Log();
   }
 
   void SelectAndSpace() {
     if (Model.Selected < 0 || Range(0, 1) == 0) {
       const int index = Range(0, FlagCount - 1);
-      ClickText(index);
-      Log(QString("click text of item %1").arg(index));
+      Do(QString("click-text:%1, space-in-list").arg(index));
+      Model.Selected = index;
+    } else {
+      Do("space-in-list");
     }
-    QTest::keyClick(Window->Flags(), Qt::Key_Space);
     Model.Marks[Model.Selected] = !Model.Marks[Model.Selected];
     Model.WrittenBack();
-    Log(QString("Space on item %1 -> %2").arg(Model.Selected).arg(Shown(Model.Text)));
+    Log(QString(" (item %1)").arg(Model.Selected));
   }
 
   void SelectOnly() {
     const int index = Range(0, FlagCount - 1);
-    ClickText(index);
-    Log(QString("click text of item %1 (selects only)").arg(index));
+    Do(QString("click-text:%1").arg(index));
+    Model.Selected = index;
+    Log(" (selects only)");
   }
 
+  // Up and Down go to the item above or below the selected one; with none selected yet, from
+  // the first item, which has the focus frame.
   void Arrow() {
-    if (Model.Selected < 0) return SelectOnly();
     const bool down = Range(0, 1) == 0;
-    Window->Flags()->setFocus();
-    QTest::keyClick(Window->Flags(), down ? Qt::Key_Down : Qt::Key_Up);
-    Model.Selected = down ? std::min(Model.Selected + 1, FlagCount - 1) : std::max(Model.Selected - 1, 0);
-    Log(QString("%1 in the list -> item %2 selected").arg(down ? "Down" : "Up").arg(Model.Selected));
+    Do(down ? "list-key:Down" : "list-key:Up");
+    if (Model.Selected < 0)
+      Model.Selected = down ? 1 : 0;
+    else
+      Model.Selected = down ? std::min(Model.Selected + 1, FlagCount - 1) : std::max(Model.Selected - 1, 0);
+    Log(QString(" (item %1 selected)").arg(Model.Selected));
   }
 
   // Opens the context menu over the list and chooses the item with this caption by its access
-  // key; without a caption, dismisses the menu with Escape.
-  void Menu(const char* caption) {
-    const QPoint at = Window->Flags()->viewport()->mapToGlobal(QPoint(Range(0, 100), Range(0, 100)));
-    Window->Form->PopupMenu1->Popup(at.x(), at.y());
-    QMenu* menu = Window->Menu();
-    if (caption)
-      QTest::keyClick(menu, Window->AccessKey(caption).toLatin1());
-    else
-      QTest::keyClick(menu, Qt::Key_Escape);
-    MenuLeftOpen = menu->isVisible();
-    if (MenuLeftOpen) menu->hide();
-    const QString chosen = caption ? caption : "";
-    if (chosen == "Select All") {
+  // key.
+  void Menu(const QString& caption) {
+    Do("choose:" + caption);
+    if (caption == "Select All") {
       Model.Marks.fill(true);
       Model.WrittenBack();
-    } else if (chosen == "Deselect All" && Model.Text != "0") {
+    } else if (caption == "Deselect All" && Model.Text != "0") {
       Model.Edited("0");
     }
-    Log(QString("menu %1 -> %2").arg(caption ? chosen : "dismissed with Escape", Shown(Model.Text)));
+    Log();
   }
 
   void Act() {
-    MenuLeftOpen = false;
-    const int roll = Range(0, 99);
-    if (roll < 28)
-      TypeDigit();
-    else if (roll < 38)
-      EraseKey(true);
-    else if (roll < 41)
-      EraseKey(false);
-    else if (roll < 46)
-      RefusedKey();
-    else if (roll < 58)
-      Paste();
-    else if (roll < 60)
-      Cut();
-    else if (roll < 71)
-      ClickCheck();
-    else if (roll < 74)
-      DoubleClickCheck();
-    else if (roll < 81)
-      SelectAndSpace();
-    else if (roll < 83)
-      SelectOnly();
-    else if (roll < 85)
-      Arrow();
-    else if (roll < 89)
-      Menu("Select All");
-    else if (roll < 95)
-      Menu("Deselect All");
-    else if (roll < 98)
-      Menu("Cancel");
-    else
-      Menu(nullptr);
+    int roll = Range(0, WeightSum() - 1);
+    const TActionWeight* chosen = std::begin(ActionWeights);
+    while (roll >= chosen->Weight) roll -= (chosen++)->Weight;
+    ++Counts[chosen - std::begin(ActionWeights)];
+    switch (chosen->Action) {
+      case TAction::TypeDigit:
+        return TypeDigit();
+      case TAction::Backspace:
+        return EraseKey(true);
+      case TAction::Delete:
+        return EraseKey(false);
+      case TAction::RefusedKey:
+        return RefusedKey();
+      case TAction::Paste:
+        return Paste();
+      case TAction::Cut:
+        return Cut();
+      case TAction::ClickCheck:
+        return ClickCheck();
+      case TAction::DoubleClickCheck:
+        return DoubleClickCheck();
+      case TAction::SelectAndSpace:
+        return SelectAndSpace();
+      case TAction::SelectOnly:
+        return SelectOnly();
+      case TAction::Arrow:
+        return Arrow();
+      case TAction::SelectAll:
+        return Menu("Select All");
+      case TAction::DeselectAll:
+        return Menu("Deselect All");
+      case TAction::Cancel:
+        return Menu("Cancel");
+      case TAction::DismissMenu:
+        Do("dismiss-menu");
+        return Log();
+    }
   }
 
   // What went wrong, with what the window shows beside what the model expects; empty when
@@ -475,7 +513,6 @@ class TStressTest : public QObject {
     const bool red = Window->Red();
     const auto shown = [](const std::string& s) { return Shown(QString::fromStdString(s)); };
 
-    if (MenuLeftOpen) return "the context menu stayed open after its key";
     if (form->TestHookApplyingTypedValue()) return "a typed value is still being applied";
     if (!(edit->OnChange == TNotifyEvent(form, &TForm1::EFlagChange))) return "OnChange of EFlag is not EFlagChange";
     if (!(list->OnClickCheck == TNotifyEvent(form, &TForm1::CheckListBox1ClickCheck)))
@@ -522,8 +559,9 @@ class TStressTest : public QObject {
   std::unique_ptr<testsupport::TWindowDriver> Window;
   TModel Model;
   TPasteTexts PasteTexts;
-  std::deque<QString> Recent;
-  bool MenuLeftOpen = false;
+  std::deque<QString> Recent;  // the last actions, with what the field should show after each
+  QStringList Steps;           // every action's steps from start-up
+  std::array<int, std::size(ActionWeights)> Counts{};
   int RedStates = 0;
   int WideStates = 0;
 };

@@ -2,12 +2,14 @@
 // Drives the real main window as a user does and reads back what it shows: keys and
 // input-method text into the value field, clicks on the check boxes and on the items' text,
 // Space in the list, the context menu by its items' access keys. Every test of the main window
-// reaches the window's widgets through here, so that how a test gets at them is written once.
+// reaches the window's widgets through here, so that how a test gets at them is written once;
+// Run plays a script of the main window's table of user actions (BehaviourTable.h).
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -127,6 +129,29 @@ class TWindowDriver {
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_V, Qt::ControlModifier);
   }
+  // Pastes text with Ctrl+V over what is selected in the value field, or at its caret.
+  void Paste(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    Key(Qt::Key_V, Qt::ControlModifier);
+  }
+  // The UTF-16 offset of the value field's code point index n, so that a caret never falls
+  // inside a surrogate pair; past the end, the end.
+  int Utf16Offset(int n) const {
+    const QString text = Value()->text();
+    int offset = 0;
+    for (int i = 0; i < n && offset < text.size(); ++i) offset += text.at(offset).isHighSurrogate() ? 2 : 1;
+    return offset;
+  }
+  // Places the caret before code point index at of the value field, as a click there does.
+  void Caret(int at) {
+    Value()->setFocus();
+    Value()->setCursorPosition(Utf16Offset(at));
+  }
+  // Selects code points from..to of the value field, as a drag over them does.
+  void Select(int from, int to) {
+    Value()->setFocus();
+    Value()->setSelection(Utf16Offset(from), Utf16Offset(to) - Utf16Offset(from));
+  }
 
   // How wide the strip of check boxes is at the left of each item.
   int CheckStripWidth() const { return Form->CheckListBox1->CheckStripWidth(); }
@@ -189,9 +214,101 @@ class TWindowDriver {
     QTest::keyClick(Menu(), key.toLatin1());
     QTRY_VERIFY(!Menu()->isVisible());
   }
+  // Opens the list's context menu the same way and dismisses it with Escape.
+  void DismissMenu() {
+    RightClick(TextPoint(4));
+    QTRY_VERIFY(Menu()->isVisible());
+    QTest::keyClick(Menu(), Qt::Key_Escape);
+    QTRY_VERIFY(!Menu()->isVisible());
+  }
+
+  // Runs a script of user actions, one step after another, separated by a comma and a blank,
+  // and stops at the first step that fails. A step's text after the colon is taken as written,
+  // blanks and tabs included; positions in the value field count code points.
+  void Run(const QString& script) {
+    for (const QString& step : script.split(", ", Qt::SkipEmptyParts)) {
+      Step(step);
+      if (QTest::currentTestFailed()) return;
+    }
+  }
+  void Step(const QString& step) {
+    const qsizetype colon = step.indexOf(':');
+    const QString verb = step.left(colon);
+    const QString text = colon < 0 ? QString() : step.mid(colon + 1);
+    if (verb == "type") {
+      Type(text);
+    } else if (verb == "type-with-alt") {
+      TypeWith(text, Qt::AltModifier);
+    } else if (verb == "pre-edit") {  // an input method's text being composed
+      InputMethod(text, QString());
+    } else if (verb == "commit") {  // the text an input method commits
+      InputMethod(QString(), text);
+    } else if (verb == "paste-over-all") {
+      PasteOverAll(text);
+    } else if (verb == "paste") {  // over the selection, or at the caret
+      Paste(text);
+    } else if (verb == "press") {  // a key in the value field, such as Return or Ctrl+A
+      Press(text);
+    } else if (verb == "caret") {
+      Caret(Number(step, text));
+    } else if (verb == "select") {  // code points from..to
+      const qsizetype dots = text.indexOf("..");
+      QVERIFY2(dots > 0, qPrintable("no range in step '" + step + "'"));
+      Select(Number(step, text.left(dots)), Number(step, text.mid(dots + 2)));
+    } else if (verb == "backspace-at-end") {
+      Key(Qt::Key_End);
+      Key(Qt::Key_Backspace);
+    } else if (verb == "backspace-at") {
+      Caret(Number(step, text));
+      Key(Qt::Key_Backspace);
+    } else if (verb == "delete-at") {
+      Caret(Number(step, text));
+      Key(Qt::Key_Delete);
+    } else if (verb == "cut") {  // the selection, with Ctrl+X
+      Key(Qt::Key_X, Qt::ControlModifier);
+    } else if (verb == "click-check") {
+      ClickCheck(Number(step, text));
+    } else if (verb == "click-text") {
+      ClickText(Number(step, text));
+    } else if (verb == "double-click-check") {
+      DoubleClickCheck(Number(step, text));
+    } else if (verb == "space-in-list") {
+      Space();
+    } else if (verb == "list-key") {  // a key in the list, such as Home, Ctrl+Home or a letter
+      ListKey(text);
+    } else if (verb == "choose") {  // an item of the context menu, by its access key
+      Choose(text);
+    } else if (verb == "dismiss-menu") {
+      DismissMenu();
+    } else {
+      QFAIL(qPrintable("unknown step '" + step + "'"));
+    }
+  }
 
  private:
   TWindowDriver(TForm1* form, bool owned) : Form(form), FOwned(owned) {}
+
+  static int Number(const QString& step, const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok) QTest::qFail(qPrintable("no number in step '" + step + "'"), __FILE__, __LINE__);
+    return n;
+  }
+  void Press(const QString& keys) {
+    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+    QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
+    Key(sequence[0].key(), sequence[0].keyboardModifiers());
+  }
+  // A key in the list, which keeps the focus it has at start; a letter arrives with its text,
+  // as a keyboard sends it.
+  void ListKey(const QString& keys) {
+    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+    QVERIFY2(sequence.count() == 1 && sequence[0].key() != Qt::Key_unknown, qPrintable("unknown key '" + keys + "'"));
+    if (!Flags()->hasFocus()) Flags()->setFocus();
+    const Qt::Key key = sequence[0].key();
+    const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
+    QTest::sendKeyEvent(QTest::Click, Flags(), key, text, sequence[0].keyboardModifiers());
+  }
 
   bool FOwned;
 };

@@ -81,6 +81,7 @@ struct TKey {
   WORD Key = 0;
   bool Ctrl = false;
   bool Shift = false;
+  bool Extended = false;  // a key of the extended set, such as the keypad's Enter
 };
 
 TKey KeyNamed(std::string name) {
@@ -103,6 +104,10 @@ TKey KeyNamed(std::string name) {
   };
   for (const auto& [text, vk] : named)
     if (name == text) key.Key = vk;
+  if (name == "Enter") {
+    key.Key = VK_RETURN;
+    key.Extended = true;
+  }
   if (!key.Key && name.size() == 1) key.Key = static_cast<WORD>(VkKeyScanW(static_cast<wchar_t>(name[0])) & 0xFF);
   return key;
 }
@@ -149,7 +154,7 @@ class TWin32Driver {
     return flags::EncodeFlags(marks);
   }
   bool Idle() const {
-    return !Form->ApplyingTypedValue() && Form->EFlag->OnChange == TNotifyEvent(Form, &TForm1::EFlagChange) &&
+    return !Form->TestHookApplyingTypedValue() && Form->EFlag->OnChange == TNotifyEvent(Form, &TForm1::EFlagChange) &&
            Form->CheckListBox1->OnClickCheck == TNotifyEvent(Form, &TForm1::CheckListBox1ClickCheck);
   }
 
@@ -189,7 +194,7 @@ class TWin32Driver {
     Focus(window);
     SetModifiers(key.Ctrl, key.Shift, alt);
     const UINT scan = MapVirtualKeyW(key.Key, MAPVK_VK_TO_VSC);
-    const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16) | (alt ? (1 << 29) : 0);
+    const LPARAM down = 1 | (static_cast<LPARAM>(scan) << 16) | (key.Extended ? (1 << 24) : 0) | (alt ? (1 << 29) : 0);
     const LPARAM up = down | (1u << 30) | (1u << 31);
     PostMessageW(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key.Key, down);
     PostMessageW(window, alt ? WM_SYSKEYUP : WM_KEYUP, key.Key, up);
@@ -243,6 +248,21 @@ class TWin32Driver {
     CloseClipboard();
   }
 
+  // The UTF-16 offset of the value field's code point index n, so that a caret never falls
+  // inside a surrogate pair; past the end, the end.
+  std::size_t Utf16Offset(int n) const {
+    const std::wstring text = win32::Widen(WindowText(Value()));
+    std::size_t offset = 0;
+    for (int i = 0; i < n && offset < text.size(); ++i) offset += IS_HIGH_SURROGATE(text[offset]) ? 2 : 1;
+    return offset;
+  }
+  // Selects code points from..to of the value field, or places the caret when they are equal.
+  void Select(int from, int to) {
+    Focus(Value());
+    SendMessageW(Value(), EM_SETSEL, Utf16Offset(from), static_cast<LPARAM>(Utf16Offset(to)));
+    Pump();
+  }
+
   // The list's points: the middle of item index's check glyph, and a point on its text.
   POINT CheckPoint(int index) const {
     RECT rect{};
@@ -288,6 +308,14 @@ class TWin32Driver {
     SendMessageW(Flags(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Flags()), MAKELPARAM(-1, -1));
     Pump();
   }
+  // Opens the context menu the same way and dismisses it with Escape.
+  void DismissMenu() {
+    SetFocus(Flags());
+    PostMessageW(Flags(), WM_KEYDOWN, VK_ESCAPE,
+                 1 | (static_cast<LPARAM>(MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC)) << 16));
+    SendMessageW(Flags(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Flags()), MAKELPARAM(-1, -1));
+    Pump();
+  }
 
   void Run(const std::string& script) {
     std::size_t start = 0;
@@ -325,6 +353,26 @@ class TWin32Driver {
       SetClipboard(&wide);
       Press(Value(), {'A', true, false});
       Press(Value(), {VK_INSERT, false, true});
+    } else if (verb == "paste") {
+      const std::wstring wide = win32::Widen(text);
+      SetClipboard(&wide);
+      Press(Value(), {'V', true, false});
+    } else if (verb == "caret") {
+      Select(std::stoi(text), std::stoi(text));
+    } else if (verb == "select") {
+      const std::size_t dots = text.find("..");
+      ASSERT_NE(dots, std::string::npos) << "no range in step '" << step << "'";
+      Select(std::stoi(text.substr(0, dots)), std::stoi(text.substr(dots + 2)));
+    } else if (verb == "backspace-at") {
+      Select(std::stoi(text), std::stoi(text));
+      Press(Value(), {VK_BACK});
+    } else if (verb == "delete-at") {
+      Select(std::stoi(text), std::stoi(text));
+      Press(Value(), {VK_DELETE});
+    } else if (verb == "cut") {
+      Press(Value(), {'X', true, false});
+    } else if (verb == "dismiss-menu") {
+      DismissMenu();
     } else if (verb == "press") {
       const TKey key = KeyNamed(text);
       ASSERT_NE(key.Key, 0) << "unknown key '" << text << "'";
