@@ -16,10 +16,7 @@ if ! command -v "$cxx" >/dev/null; then
   exit 2
 fi
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$repo" -B "$out" "${generator[@]}" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVARNOK_FUZZ=ON -DVARNOK_BUILD_GUI=OFF -DBUILD_TESTING=OFF >"$out.configure.log" 2>&1 ||
+(cd "$repo" && cmake --preset fuzz -B "$out" -DCMAKE_CXX_COMPILER="$cxx") >"$out.configure.log" 2>&1 ||
   { cat "$out.configure.log" >&2; exit 1; }
 rm -f "$out.configure.log"
 targets=$(sed -n 's/^varnok_add_fuzz_target(\([a-z]*\) .*/\1_fuzz/p' "$repo/fuzz/CMakeLists.txt")

@@ -4,6 +4,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/deps.sh" run
 build="$here/build/release"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+(cd "$here" && cmake --preset release -B "$build") >/dev/null
 cmake --build "$build" --target varnok-dmflags dmflags
 exec "$build/src/app/varnok-dmflags" "$@"

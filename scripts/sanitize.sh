@@ -16,9 +16,7 @@ if (($#)) && [[ $1 != -- ]]; then
 fi
 [[ ${1:-} == -- ]] && shift
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=ON -DBUILD_TESTING=ON
+(cd "$repo" && cmake --preset asan -B "$build")
 jobs=${VARNOK_JOBS:-$(nproc)}
 cmake --build "$build" --parallel "$jobs"
 

@@ -13,7 +13,7 @@ export VARNOK_JOBS=$jobs
 
 echo "== normal build"
 build="$here/build/test"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DVARNOK_BUILD_BENCH=ON
+(cd "$here" && cmake --preset dev -B "$build")
 cmake --build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
 
