@@ -22,12 +22,11 @@ configure() {
   local host=()
   if [[ $1 == ON ]]; then
     # The Linux dmflags, which the Windows one is compared with.
-    cmake -S "$repo" -B "$build-host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOK_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
+    (cd "$repo" && cmake --preset release -B "$build-host" -DVARNOK_BUILD_GUI=OFF) >/dev/null
     cmake --build "$build-host" --parallel "$jobs" --target dmflags
     host=(-DVARNOK_HOST_DMFLAGS="$build-host/src/cli/dmflags")
   fi
-  cmake -S "$repo" -B "$build" -G Ninja --toolchain "$repo/cmake/windows/x86_64-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$1" -DVARNOK_BUILD_GUI=ON "${host[@]}"
+  (cd "$repo" && cmake --preset windows -B "$build" -DBUILD_TESTING="$1" "${host[@]}")
 }
 
 build() {

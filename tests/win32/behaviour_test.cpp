@@ -487,9 +487,9 @@ TEST_P(CommandFieldTest, ChangesOnlyByTheFormsWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandFieldTest, testing::ValuesIn(behaviour::CommandFieldScripts),
-                         [](const testing::TestParamInfo<const char*>& info) {
+                         [](const testing::TestParamInfo<const char*>& row) {
                            std::string name;
-                           for (char c : std::string(info.param))
+                           for (char c : std::string(row.param))
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });

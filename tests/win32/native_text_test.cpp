@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "2",
                                 L"4\uFFFD2"},
                     TConversion{"a_cut_sequence_is_replaced", "4\xC3", L"4\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 class NarrowTest : public testing::TestWithParam<TConversion> {};
 
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\xEF\xBF\xBD"
                                 "2",
                                 std::wstring{L'\xDC00', L'2'}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 struct TLine {
   const char* Name;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "varnok-dmflags 5", 1, "5"},
                     TLine{"wide_text_arrives_as_utf8", L"v.exe \u0664\u00E9", "varnok-dmflags \xD9\xA4\xC3\xA9", 1,
                           "\xD9\xA4\xC3\xA9"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(CommandLineTest, AnArgumentIsCutAt4096Characters) {
   const std::wstring line = L"v.exe " + std::wstring(4100, L'7') + L" 8";

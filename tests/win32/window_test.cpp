@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, GeometryTest,
                                          TPlace{"GroupBox1", 1, 0, 81, 43}, TPlace{"EFlag", 8, 15, 66, 21},
                                          TPlace{"GroupBox2", 0, 209, 197, 39}, TPlace{"ECmd", 4, 13, 186, 21},
                                          TPlace{"Label2", 88, 8, 58, 13}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Name); });
 
 TEST(WindowTest, ClientAreaIs197By248At96Dpi) {
   TWindow w;

@@ -94,10 +94,10 @@ void TNativeControl::FormScrolled(TForm* form, int request) {
   const int page = static_cast<int>(info.nPage);
   switch (request) {
     case SB_LINEUP:
-      position -= form->TextHeight;
+      position -= form->TextHeight();
       break;
     case SB_LINEDOWN:
-      position += form->TextHeight;
+      position += form->TextHeight();
       break;
     case SB_PAGEUP:
       position -= page;
@@ -191,14 +191,15 @@ void TForm::ScaleForDisplay() {
   // Scaling for the monitor the window is on: the font follows the resolution, and the stored
   // geometry, the client area among it, follows the line height that the font then has.
   const int dpi = win32::DpiOf(FNative->Window);
-  if (Scaled && dpi != PixelsPerInch && PixelsPerInch > 0) {
-    FFont.SetHeight(controls::FontHeightForDisplay(FFont.Height(), dpi, PixelsPerInch));
-    PixelsPerInch = dpi;
+  if (FScaled && dpi != FPixelsPerInch && FPixelsPerInch > 0) {
+    FFont.SetHeight(controls::FontHeightForDisplay(FFont.Height(), dpi, FPixelsPerInch));
+    FPixelsPerInch = dpi;
   }
   const int lineHeight = win32::LineHeightOf(win32::FontOf(win32::WindowsFace(FFont.Name()), FFont.Height(), 0));
-  if (const std::optional<controls::TScale> scale = controls::GeometryScale(lineHeight, TextHeight); Scaled && scale) {
+  if (const std::optional<controls::TScale> scale = controls::GeometryScale(lineHeight, FTextHeight);
+      FScaled && scale) {
     for (TControl* c : FControls) c->ChangeScale(scale->M, scale->D);
-    TextHeight = lineHeight;
+    FTextHeight = lineHeight;
     // The client area scales like every size in it, so that the bands that grew still fill it;
     // the outer size is the client area in the stored frame.
     const int clientWidth = MulDiv(FClientWidth, scale->M, scale->D);
@@ -217,7 +218,7 @@ void TForm::LayoutClient() {
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   const int dpi = win32::DpiOf(FNative->Window);
   const int bar = GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(dpi));
-  const controls::TScrollFit fit = controls::FitClient(width, height, ContentHeight(), bar, TextHeight);
+  const controls::TScrollFit fit = controls::FitClient(width, height, ContentHeight(), bar, FTextHeight);
   HWND scrollBar = FNative->ScrollBar;
   SCROLLINFO info{};
   info.cbSize = sizeof info;
@@ -314,7 +315,7 @@ void TForm::PlaceOnDesktop() {
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   const std::vector<controls::TMonitorArea> monitors = Monitors();
   controls::TRect placed{FLeft, FTop, width, height};
-  if (Position == poDesktopCenter) {
+  if (FPosition == poDesktopCenter) {
     // Centred on the desktop, the union of the monitors' work areas, by the window's real outer
     // size and never left of or above the desktop's corner; then kept on a monitor, and cut
     // down to its work area when it is larger than the desktop (the form then scrolls).
@@ -322,14 +323,14 @@ void TForm::PlaceOnDesktop() {
     for (const controls::TMonitorArea& m : monitors) areas.push_back(m.WorkArea);
     const controls::TPoint at = controls::CentredIn(controls::UnionOf(areas), width, height);
     placed = controls::KeptOnMonitors({at.X, at.Y, width, height}, monitors);
-  } else if (Position == poScreenCenter) {
+  } else if (FPosition == poScreenCenter) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
     const RECT& r = info.rcWork;
     const controls::TPoint at = controls::CentredIn({r.left, r.top, r.right - r.left, r.bottom - r.top}, width, height);
     placed = controls::KeptOnMonitors({at.X, at.Y, width, height}, monitors);
-  } else if (Position == poDefault) {
+  } else if (FPosition == poDefault) {
     return;
   }
   FLeft = placed.Left;

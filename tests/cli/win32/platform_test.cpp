@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, WideTextTest,
                                          WideRow{"HighBeforePair", Units({0xD800, 0xD83D, 0xDE00}),
                                                  "\xED\xA0\x80\xF0\x9F\x98\x80"},
                                          WideRow{"HighestCodePoint", Units({0xDBFF, 0xDFFF}), "\xF4\x8F\xBF\xBF"}),
-                         [](const testing::TestParamInfo<WideRow>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<WideRow>& row) { return std::string(row.param.Name); });
 
 struct BrokenRow {
   const char* Name;
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BrokenUtf8Test,
                                          BrokenRow{"AboveLastCodePoint", "\xF4\x90\x80\x80",
                                                    Units({0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD})},
                                          BrokenRow{"CutAtEnd", "x\xE2\x82", Units({'x', 0xFFFD, 0xFFFD})}),
-                         [](const testing::TestParamInfo<BrokenRow>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<BrokenRow>& row) { return std::string(row.param.Name); });
 
 TEST(Utf8Arguments, LeavesOutTheProgramName) {
   const wchar_t* argv[] = {L"dmflags.exe", L"--list", L"\u00FC"};
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         AclRow{"DenyAfterAllowIsTooLate",
                {{Kind::Allow, WinBuiltinUsersSid, Read}, {Kind::Deny, WinBuiltinUsersSid, Read}},
                "Users"}),
-    [](const testing::TestParamInfo<AclRow>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<AclRow>& row) { return std::string(row.param.Name); });
 
 TEST(AccessList, MissingListLetsEveryoneRead) {
   EXPECT_EQ(EveryUserGroupThatMayRead(nullptr).value_or(""), "Everyone");

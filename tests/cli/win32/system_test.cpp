@@ -175,7 +175,7 @@ TEST_P(UdpTest, ClosedPortIsRefusedAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Families, UdpTest,
                          testing::Values(FamilyRow{"Ipv4", AF_INET, "127.0.0.1", "127.0.0.1:"},
                                          FamilyRow{"Ipv6", AF_INET6, "::1", "[::1]:"}),
-                         [](const testing::TestParamInfo<FamilyRow>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<FamilyRow>& row) { return std::string(row.param.Name); });
 
 TEST(Resolve, GivesTheSystemsReasonForANameThatDoesNotResolve) {
   std::string problem;
@@ -218,7 +218,9 @@ class EnvironmentTest : public testing::TestWithParam<EnvironmentRow> {};
 TEST_P(EnvironmentTest, ReadsTheVariableAsUtf8) {
   const EnvironmentRow& row = GetParam();
   ASSERT_EQ(_wputenv(L"DMFLAGS_TEST_VARIABLE="), 0);
-  if (row.Assignment) ASSERT_EQ(_wputenv(row.Assignment), 0);
+  if (row.Assignment) {
+    ASSERT_EQ(_wputenv(row.Assignment), 0);
+  }
   std::string value = "left over";
   EXPECT_EQ(cli::sys::ReadEnvironment("DMFLAGS_TEST_VARIABLE", value, 257), row.Set);
   EXPECT_EQ(value, row.Utf8);
@@ -230,9 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, EnvironmentTest,
                                          EnvironmentRow{"Ascii", L"DMFLAGS_TEST_VARIABLE=s3cret", true, "s3cret"},
                                          EnvironmentRow{"BeyondAscii", L"DMFLAGS_TEST_VARIABLE=p\u00E4ss\u20AC", true,
                                                         "p\xC3\xA4ss\xE2\x82\xAC"}),
-                         [](const testing::TestParamInfo<EnvironmentRow>& info) {
-                           return std::string(info.param.Name);
-                         });
+                         [](const testing::TestParamInfo<EnvironmentRow>& row) { return std::string(row.param.Name); });
 
 // Once the password is to be read, no fault reaches error reporting and the process object
 // gives nobody access to its memory: the test process opens itself as another program would.
