@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-
 namespace {
 
 DWORD MainThread = GetCurrentThreadId();  // the thread that starts the program
@@ -65,4 +64,3 @@ void AnswerErrorBox() {
   std::fflush(stdout);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
-
