@@ -141,4 +141,26 @@ TEST(ShellRequestTest, IsTheRecordOfItsRealSize) {
   EXPECT_EQ(request.hProcess, nullptr);
 }
 
+// The shell, loaded at the first request, opens what the desktop can open and says so, and
+// answers false for a file that is not there, without a box of its own.
+struct TShellOpening {
+  const char* Name;
+  const char* File;
+  bool Opened;
+};
+
+class ShellOpenTest : public testing::TestWithParam<TShellOpening> {};
+
+std::string ShellOpeningName(const testing::TestParamInfo<TShellOpening>& row) { return row.param.Name; }
+
+TEST_P(ShellOpenTest, AnswersWhetherTheShellOpenedIt) {
+  EXPECT_EQ(win32::ShellOpen("open", GetParam().File), GetParam().Opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShellOpenTest,
+                         testing::Values(TShellOpening{"AProgram", "C:\\windows\\system32\\hostname.exe", true},
+                                         TShellOpening{"AMissingFile", "C:\\no such folder\\none.txt", false},
+                                         TShellOpening{"NoFile", "", false}),
+                         ShellOpeningName);
+
 }  // namespace

@@ -19,11 +19,32 @@ SHELLEXECUTEINFOW OpenRequest(const std::wstring& verb, const std::wstring& file
   return request;
 }
 
+namespace {
+
+using ShellExecuteExProcedure = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+
+// The shell's ShellExecuteExW, from shell32.dll loaded at the first open request: the shell and
+// the libraries it brings are not needed to show the window, and loading them at start-up
+// would only delay it. Null when the library or the procedure cannot be found.
+ShellExecuteExProcedure ShellExecuteExOnce() {
+  static const ShellExecuteExProcedure procedure = [] {
+    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return shell ? reinterpret_cast<ShellExecuteExProcedure>(
+                       reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteExW")))
+                 : nullptr;
+  }();
+  return procedure;
+}
+
+}  // namespace
+
 bool ShellOpen(const std::string& verb, const std::string& file) {
   if (file.empty()) return false;
+  const ShellExecuteExProcedure shellExecuteEx = ShellExecuteExOnce();
+  if (!shellExecuteEx) return false;
   const std::wstring wideVerb = Widen(verb), wideFile = Widen(file), parameters;
   SHELLEXECUTEINFOW request = OpenRequest(wideVerb, wideFile, parameters);
-  return ShellExecuteExW(&request) != FALSE;
+  return shellExecuteEx(&request) != FALSE;
 }
 
 }  // namespace win32
