@@ -9,22 +9,21 @@
 set -euo pipefail
 exe=${1:?usage: cli_live_test.sh DMFLAGS.exe}
 here=$(cd "$(dirname "$0")" && pwd)
-server_program=/usr/games/openarena-server
-[[ -x $server_program ]] || { echo "cli_live_test: $server_program not found (package openarena-server)" >&2; exit 1; }
-command -v quakestat >/dev/null || { echo "cli_live_test: quakestat not found (package qstat)" >&2; exit 1; }
+# shellcheck source=tests/cli/game_server.sh
+source "$here/../cli/game_server.sh"
+skip() {
+  echo "SKIP: cli_live_test: $1 not found (Debian package $2; scripts/deps.sh test installs it)"
+  exit 77
+}
+[[ -x $server_program ]] || skip "$server_program" openarena-server
+command -v quakestat >/dev/null || skip quakestat qstat
 # shellcheck source=scripts/wine-prefix.sh
 source "$here/../../scripts/wine-prefix.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dmflags-wine-live.XXXXXX")
-server_pid=
 root=
 cleanup() {
-  if [[ -n $server_pid ]]; then
-    kill "$server_pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  stop_server
   [[ -n $root ]] && wine_prefix_end "$root"
   rm -rf "$work"
 }
@@ -44,21 +43,7 @@ password="live-$RANDOM$RANDOM$RANDOM"
 (umask 077 && printf '%s\r\n' "$password" >"$work/rcon")
 rcon=$(WINEPREFIX=$root/prefix TMPDIR=$root/tmp "$VARNOK_WINE" winepath -w "$work/rcon" | tr -d '\r')
 
-asked_port=$((20000 + RANDOM % 30000))
-HOME=$work "$server_program" \
-  +set dedicated 1 +set net_enabled 1 +set net_ip 127.0.0.1 +set net_port "$asked_port" \
-  +set sv_master1 127.0.0.1 +set sv_master2 127.0.0.1 +set sv_master3 127.0.0.1 \
-  +set dmflags 4095 +set rconpassword "$password" +map oa_dm1 \
-  </dev/null >"$work/server.log" 2>&1 &
-server_pid=$!
-port=
-for _ in $(seq 200); do
-  kill -0 "$server_pid" 2>/dev/null || fail "the server ended during start-up"
-  port=$(sed -n 's/^Opening IP socket: 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-  [[ -n $port ]] && break
-  sleep 0.1
-done
-[[ -n $port ]] || fail "the server opened no socket within 20 s"
+start_server "$work" "$password"
 server=127.0.0.1:$port
 for _ in $(seq 30); do
   dm --query "$server" --timeout 0.5 -q >/dev/null 2>&1 && break
