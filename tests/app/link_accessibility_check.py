@@ -10,66 +10,10 @@ exit code 1 and says what was seen.
 
 import subprocess
 import sys
-import time
 
 import pyatspi
-from gi.repository import GLib
 
-WAIT_SECONDS = 10
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def pump(seconds):
-    context = GLib.MainContext.default()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if not context.iteration(False):
-            time.sleep(0.01)
-
-
-def wait_for(what, probe, seconds=WAIT_SECONDS):
-    deadline = time.monotonic() + seconds
-    while True:
-        found = probe()
-        if found:
-            return found
-        if time.monotonic() > deadline:
-            fail(f"{what} within {seconds} s")
-        pump(0.05)
-
-
-def fresh(accessible):
-    accessible.clear_cache()
-    return accessible
-
-
-def descendants(root):
-    found = []
-    for child in fresh(root):
-        if child is not None:
-            found.append(child)
-            found.extend(descendants(child))
-    return found
-
-
-def expect(what, seen, wanted):
-    if seen != wanted:
-        fail(f"{what}: {seen!r}, not {wanted!r}")
-    print(f"ok: {what}: {seen!r}")
-
-
-def application(pid):
-    def probe():
-        for app in fresh(pyatspi.Registry.getDesktop(0)):
-            if app is not None and app.get_process_id() == pid and fresh(app).childCount > 0:
-                return app
-        return None
-
-    return wait_for(f"no application of process {pid} on the accessibility bus", probe)
+from atspi_support import descendants, expect, fail, find_application, wait_for
 
 
 def windows_named(name):
@@ -80,7 +24,7 @@ def windows_named(name):
 
 def main():
     pid = int(sys.argv[1])
-    app = application(pid)
+    app = find_application(pid)
     window = app[0]
     everything = descendants(window)
     links = [a for a in everything if a.getRole() == pyatspi.ROLE_LINK]
@@ -105,7 +49,7 @@ def main():
 
     shown = wait_for("no message box after the link's press action", box)
     expect("message boxes after the press", len(shown), 1)
-    messages = [a.name for a in descendants(application(pid)) if a.name == "Error: Can't open mail program"]
+    messages = [a.name for a in descendants(find_application(pid)) if a.name == "Error: Can't open mail program"]
     expect("the box's text", messages, ["Error: Can't open mail program"])
     subprocess.run(["xdotool", "key", "--window", shown[0], "Return"], timeout=10, check=False)
     wait_for("the box still up after Enter", lambda: not box())
